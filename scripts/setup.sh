@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Tiberlund need.
+# Only packages that are missing are installed, so a second run is fast.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake pkg-config clang
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libvorbis-dev libogg-dev libfontconfig-dev libx11-dev libxext-dev
+  libgtest-dev googletest libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool x11-utils imagemagick openbox xdg-utils
+  fonts-dejavu-core
+  python3 python3-aiosmtpd python3-fonttools python3-pil
+)
+if [[ "${1:-}" == "--tools" ]]; then
+  # Only for regenerating the artwork; building the game does not need these.
+  PACKAGES+=(librsvg2-bin python3-fonttools python3-numpy vorbis-tools sox fonts-dejavu-extra)
+fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,27 @@
+#pragma once
+// Errors raised by handlers and by the services they use. An error that
+// escapes a handler is caught by the form's dispatch and shown in the error
+// box; the handler stops where it was raised.
+#include <stdexcept>
+#include <string>
+
+namespace ui {
+
+class Error : public std::runtime_error {
+ public:
+  explicit Error(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Fills the first "%s" or "%d" of a message pattern with a value.
+std::string formatMessage(const std::string& pattern, const std::string& value);
+std::string formatMessage(const std::string& pattern, long long value);
+
+// The error box's text: the message followed by a full stop when its last
+// character sorts after the full stop.
+std::string errorBoxText(const std::string& message);
+
+// The application title: the program file's name up to its first full stop,
+// every letter after the first in lower case.
+std::string applicationTitle(const std::string& programPath);
+
+}  // namespace ui
