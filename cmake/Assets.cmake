@@ -1,0 +1,53 @@
+# Embeds every picture, icon, wave and the window region into the program.
+# Each file under assets/ becomes a named byte range, looked up by its path
+# relative to assets/ (for example "pictures/skin.png").
+file(GLOB ASSET_FILES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/assets/pictures/*.png
+  ${CMAKE_SOURCE_DIR}/assets/icon/*.png
+  ${CMAKE_SOURCE_DIR}/assets/sounds/*.wav
+  ${CMAKE_SOURCE_DIR}/assets/region.txt)
+list(SORT ASSET_FILES)
+
+set(ASSET_ASM "")
+set(ASSET_DECL "")
+set(ASSET_TABLE "")
+foreach(f IN LISTS ASSET_FILES)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/assets ${f})
+  string(MAKE_C_IDENTIFIER "${rel}" id)
+  string(APPEND ASSET_ASM
+    "    .section .rodata.tib_asset_${id},\"a\"\n"
+    "    .balign 16\n"
+    "    .global tib_asset_${id}\n"
+    "tib_asset_${id}:\n"
+    "    .incbin \"${f}\"\n"
+    "    .global tib_asset_${id}_end\n"
+    "tib_asset_${id}_end:\n"
+    "    .byte 0\n")
+  string(APPEND ASSET_DECL
+    "extern \"C\" const unsigned char tib_asset_${id}[];\n"
+    "extern \"C\" const unsigned char tib_asset_${id}_end[];\n")
+  string(APPEND ASSET_TABLE "    {\"${rel}\", tib_asset_${id}, tib_asset_${id}_end},\n")
+endforeach()
+string(APPEND ASSET_ASM "    .section .note.GNU-stack,\"\",@progbits\n")
+
+set(ASSET_GEN ${CMAKE_BINARY_DIR}/generated/assets)
+file(CONFIGURE OUTPUT ${ASSET_GEN}/assets_data.S CONTENT "${ASSET_ASM}" @ONLY)
+file(CONFIGURE OUTPUT ${ASSET_GEN}/assets_table.cpp CONTENT
+"#include \"assets/assets.h\"
+#include <algorithm>
+#include <cctype>
+${ASSET_DECL}
+namespace assets {
+namespace {
+const Asset kAssets[] = {
+${ASSET_TABLE}    {nullptr, nullptr, nullptr},
+};
+}  // namespace
+std::span<const Asset> all() { return {kAssets, sizeof(kAssets) / sizeof(kAssets[0]) - 1}; }
+}  // namespace assets
+" @ONLY)
+set_source_files_properties(${ASSET_GEN}/assets_data.S PROPERTIES OBJECT_DEPENDS "${ASSET_FILES}")
+
+add_library(tiberlund_assets STATIC
+  ${ASSET_GEN}/assets_data.S ${ASSET_GEN}/assets_table.cpp ${CMAKE_SOURCE_DIR}/src/assets/assets.cpp)
+target_include_directories(tiberlund_assets PUBLIC ${CMAKE_SOURCE_DIR}/src)
