@@ -1,0 +1,226 @@
+#include "ui/form.h"
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+}  // namespace
+
+void Timer::setEnabled(bool e) { enabled_ = e; }
+
+Form::Form(std::string name, int width, int height) : Control(this, Kind::Form, std::move(name), nullptr) {
+  setSize(width, height);
+  byName_[lower(this->name())] = this;
+}
+
+Form::~Form() = default;
+
+void Form::adopt(std::unique_ptr<Control> c, int left, int top, int width, int height) {
+  Control* raw = c.get();
+  raw->left_ = left;
+  raw->top_ = top;
+  raw->width_ = width;
+  raw->height_ = height;
+  raw->parent_->children_.push_back(raw);
+  byName_.emplace(lower(raw->name()), raw);
+  owned_.push_back(std::move(c));
+  markDirty();
+}
+
+Timer& Form::addTimer(std::string name, int intervalMs) {
+  timers_.push_back(std::make_unique<Timer>(std::move(name)));
+  timers_.back()->setInterval(intervalMs);
+  return *timers_.back();
+}
+
+Control* Form::find(std::string_view name) const {
+  auto it = byName_.find(lower(name));
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+Timer* Form::findTimer(std::string_view name) const {
+  std::string n = lower(name);
+  for (const auto& t : timers_)
+    if (lower(t->name()) == n) return t.get();
+  return nullptr;
+}
+
+Control* Form::hitIn(const Control* parent, int x, int y) const {
+  auto order = parent->stacked();
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    Control* c = *it;
+    if (!c->visible() || !c->contains(x, y)) continue;
+    if (Control* inner = hitIn(c, x - c->left(), y - c->top())) return inner;
+    return c;
+  }
+  return nullptr;
+}
+
+Control* Form::hitTest(int x, int y) const {
+  if (!contains(x, y) && !(x >= 0 && y >= 0 && x < width() && y < height())) return nullptr;
+  Control* c = hitIn(this, x, y);
+  return c ? c : const_cast<Form*>(this);
+}
+
+void Form::mouseDown(int x, int y, MouseButton button) {
+  if (button != MouseButton::Left) return;
+  pressed_ = hitTest(x, y);
+  if (pressed_ && pressed_->focusable()) setFocus(pressed_);
+}
+
+void Form::mouseUp(int x, int y, MouseButton button) {
+  if (button != MouseButton::Left) return;
+  Control* pressed = pressed_;
+  pressed_ = nullptr;
+  if (!pressed || hitTest(x, y) != pressed || !pressed->showing()) return;
+  if (pressed->kind() == Kind::Check) static_cast<CheckBox*>(pressed)->toggle();
+  if (pressed->kind() == Kind::Edit) {
+    auto* e = static_cast<EditBox*>(pressed);
+    // Put the caret at the character nearest the click.
+    int rel = x - e->windowLeft() - 3;
+    std::size_t best = 0;
+    for (std::size_t i = 0;; ) {
+      int w = textWidth("", 11, false, std::string_view(e->text()).substr(0, i));
+      if (w <= rel) best = i;
+      if (i >= e->text().size()) break;
+      std::size_t n = i + 1;
+      while (n < e->text().size() && (static_cast<unsigned char>(e->text()[n]) & 0xC0) == 0x80) ++n;
+      int wn = textWidth("", 11, false, std::string_view(e->text()).substr(0, n));
+      if (rel >= (w + wn) / 2) best = n;
+      i = n;
+    }
+    e->setCaret(best);
+  }
+  if (pressed->onClick) dispatch(pressed->onClick);
+}
+
+void Form::setFocus(Control* c) {
+  if (c && !c->focusable()) return;
+  if (c == focused_) return;
+  focused_ = c;
+  if (c && c->kind() == Kind::Edit) static_cast<EditBox*>(c)->selectAll();
+  markDirty();
+}
+
+void Form::focusNext(bool backwards) {
+  std::vector<Control*> order;
+  for (const auto& c : owned_)
+    if (c->focusable() && c->showing()) order.push_back(c.get());
+  if (order.empty()) return setFocus(nullptr);
+  auto it = std::find(order.begin(), order.end(), focused_);
+  std::size_t i;
+  if (it == order.end())
+    i = backwards ? order.size() - 1 : 0;
+  else if (backwards)
+    i = (static_cast<std::size_t>(it - order.begin()) + order.size() - 1) % order.size();
+  else
+    i = (static_cast<std::size_t>(it - order.begin()) + 1) % order.size();
+  setFocus(order[i]);
+}
+
+void Form::forget(Control* c) {
+  // A control that is hidden (or whose parent is) loses the focus and the mouse.
+  auto under = [c](Control* x) {
+    for (; x; x = x->parent())
+      if (x == c) return true;
+    return false;
+  };
+  if (focused_ && under(focused_)) {
+    focused_ = nullptr;
+  }
+  if (pressed_ && under(pressed_)) pressed_ = nullptr;
+}
+
+void Form::key(Key k, bool shift) {
+  if (focused_ && !focused_->showing()) focused_ = nullptr;
+  if (k == Key::Tab) return focusNext(shift);
+  if (!focused_) return;
+  activity_ = true;
+  if (focused_->kind() == Kind::Edit) {
+    static_cast<EditBox*>(focused_)->key(k, shift);
+  } else if (focused_->kind() == Kind::Check && k == Key::Space) {
+    static_cast<CheckBox*>(focused_)->toggle();
+    if (focused_->onClick) dispatch(focused_->onClick);
+  }
+}
+
+void Form::textInput(std::string_view utf8) {
+  if (focused_ && !focused_->showing()) focused_ = nullptr;
+  if (!focused_ || focused_->kind() != Kind::Edit) return;
+  activity_ = true;
+  static_cast<EditBox*>(focused_)->insert(utf8);
+}
+
+void Form::dispatch(const std::function<void()>& handler) {
+  activity_ = true;
+  markDirty();
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    showError(e.what());
+  } catch (...) {
+    showError("Unknown error");
+  }
+}
+
+void Form::showError(const std::string& message) {
+  if (services_.errors) services_.errors->show(title_, errorBoxText(message));
+}
+
+std::int64_t Form::runTimers(std::int64_t nowMs) {
+  std::int64_t wait = -1;
+  bool ranAny = false;
+  for (std::size_t i = 0; i < timers_.size(); ++i) {
+    Timer* t = timers_[i].get();
+    if (!t->enabled_) continue;
+    if (t->due_ <= nowMs) {
+      t->due_ = nowMs + t->interval_;
+      if (!ranAny) activity_ = false;
+      ranAny = true;
+      if (t->onTimer) {
+        markDirty();
+        try {
+          t->onTimer();
+        } catch (const std::exception& e) {
+          showError(e.what());
+        } catch (...) {
+          showError("Unknown error");
+        }
+      }
+    }
+    if (t->enabled_) {
+      std::int64_t w = std::max<std::int64_t>(0, t->due_ - nowMs);
+      wait = wait < 0 ? w : std::min(wait, w);
+    }
+  }
+  return wait;
+}
+
+void Form::tick() {
+  activity_ = false;
+  for (std::size_t i = 0; i < timers_.size(); ++i) {
+    Timer* t = timers_[i].get();
+    if (t->enabled_ && t->onTimer) {
+      try {
+        t->onTimer();
+      } catch (const std::exception& e) {
+        showError(e.what());
+      }
+    }
+  }
+  markDirty();
+}
+
+int Form::textWidth(const std::string& font, int px, bool bold, std::string_view text) const {
+  if (services_.text) return services_.text->textWidth(font, px, bold, text);
+  return 8 * static_cast<int>(text.size());
+}
+
+}  // namespace ui

@@ -1,0 +1,149 @@
+#pragma once
+// The window: the root of the control tree, lookup by name, hit testing,
+// mouse and keyboard routing, the timers and the error dispatch.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "ui/controls.h"
+#include "ui/error.h"
+#include "ui/services.h"
+
+namespace ui {
+
+// A repeating timer of the window. Its handler runs through the form's
+// dispatch, between other events, on the user-interface thread.
+class Timer {
+ public:
+  explicit Timer(std::string name) : name_(std::move(name)) {}
+  const std::string& name() const { return name_; }
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool e);
+  int interval() const { return interval_; }
+  void setInterval(int ms) { interval_ = ms > 0 ? ms : 1; }
+  std::function<void()> onTimer;
+
+ private:
+  friend class Form;
+  std::string name_;
+  bool enabled_ = false;
+  int interval_ = 1000;
+  std::int64_t due_ = 0;  // ms of the clock passed to Form::runTimers
+};
+
+enum class MouseButton { Left, Middle, Right };
+
+class Form : public Control {
+ public:
+  Form(std::string name, int width, int height);
+  ~Form() override;
+
+  // Creates a control as the last child of `parent` (nullptr: the window).
+  template <class T>
+  T& add(Control* parent, std::string name, int left, int top, int width, int height) {
+    auto owned = std::make_unique<T>(this, std::move(name), parent ? parent : this);
+    T& c = *owned;
+    adopt(std::move(owned), left, top, width, height);
+    return c;
+  }
+  Timer& addTimer(std::string name, int intervalMs);
+
+  // Finds a control by name, ignoring letter case; nullptr if there is none.
+  Control* find(std::string_view name) const;
+  // The same, as a given kind; throws ui::Error when it is missing.
+  template <class T>
+  T& get(std::string_view name) const {
+    T* c = dynamic_cast<T*>(find(name));
+    if (!c) throw Error("Component " + std::string(name) + " not found");
+    return *c;
+  }
+  Timer* findTimer(std::string_view name) const;
+  const std::vector<std::unique_ptr<Timer>>& timers() const { return timers_; }
+
+  // The topmost showing control whose box holds the window point, clipped
+  // by its parents; the window itself when no control does.
+  Control* hitTest(int x, int y) const;
+
+  // Mouse and keyboard input in window coordinates. A click is a press and a
+  // release over the same control; the control that got the press keeps the
+  // mouse until the release.
+  void mouseDown(int x, int y, MouseButton button = MouseButton::Left);
+  void mouseUp(int x, int y, MouseButton button = MouseButton::Left);
+  void click(int x, int y) {
+    mouseDown(x, y);
+    mouseUp(x, y);
+  }
+  void key(Key k, bool shift = false);
+  void textInput(std::string_view utf8);
+  Control* focused() const { return focused_; }
+  void setFocus(Control* c);
+  // Moves the focus along the tab order (the creation order of the showing
+  // edit and check boxes).
+  void focusNext(bool backwards = false);
+
+  // Runs a handler; an exception escaping it stops the handler there and is
+  // shown in the error box. Every input handler goes through here.
+  void dispatch(const std::function<void()>& handler);
+  void showError(const std::string& message);
+
+  // Runs the handler of every enabled timer whose time has come, given a
+  // clock in milliseconds. Returns the ms until the next one is due, or -1
+  // when no timer is enabled.
+  std::int64_t runTimers(std::int64_t nowMs);
+  // Runs every enabled timer once (headless driving).
+  void tick();
+  // True while no handler has run since the last timer tick: a tick then can
+  // change nothing, so the event loop may sleep until the next event.
+  bool quietSinceTick() const { return !activity_; }
+
+  void setServices(const Services& s) { services_ = s; }
+  const Services& services() const { return services_; }
+  void setTitle(std::string t) { title_ = std::move(t); }
+  const std::string& title() const { return title_; }  // the application title
+  void setCaption(std::string c) { caption_ = std::move(c); }
+  const std::string& caption() const { return caption_; }
+  Color color() const { return color_; }
+  void setColor(Color c) { color_ = c; }
+
+  // The control a left press on which drags the window (the skin background).
+  void setDragControl(Control* c) { dragControl_ = c; }
+  Control* dragControl() const { return dragControl_; }
+
+  void close() { closed_ = true; }
+  bool closed() const { return closed_; }
+
+  // Set by any change a redraw must show; the platform clears it after drawing.
+  bool dirty() const { return dirty_; }
+  void markDirty() { dirty_ = true; }
+  void clearDirty() { dirty_ = false; }
+  // Counts changes to shown things; lets the platform tell hints apart.
+  std::uint64_t generation() const { return generation_; }
+
+  int textWidth(const std::string& font, int px, bool bold, std::string_view text) const;
+
+ private:
+  friend class Control;
+  void adopt(std::unique_ptr<Control> c, int left, int top, int width, int height);
+  void forget(Control* c);
+  Control* hitIn(const Control* parent, int x, int y) const;
+
+  std::vector<std::unique_ptr<Control>> owned_;
+  std::vector<std::unique_ptr<Timer>> timers_;
+  std::unordered_map<std::string, Control*> byName_;
+  Services services_;
+  std::string title_, caption_;
+  Color color_{0, 85, 125};
+  Control* pressed_ = nullptr;
+  Control* focused_ = nullptr;
+  Control* dragControl_ = nullptr;
+  bool activity_ = true;
+  bool closed_ = false;
+  bool dirty_ = true;
+  std::uint64_t generation_ = 0;
+};
+
+}  // namespace ui

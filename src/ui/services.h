@@ -1,0 +1,76 @@
+#pragma once
+// The services that handlers need from the platform. The platform layer
+// implements them on SDL; tests use the recording versions of null_services.h.
+#include <string>
+#include <string_view>
+
+#include "ui/cursor_image.h"
+
+namespace ui {
+
+// Plays one of the program's built-in sound effects by name, without waiting.
+// A request while an effect of ours still sounds is dropped. Never reports.
+class SoundPlayer {
+ public:
+  virtual ~SoundPlayer() = default;
+  virtual void play(const std::string& name) = 0;
+};
+
+// The background music: started once; a second start while it plays throws
+// ui::Error("Component is buisy").
+class MusicOutput {
+ public:
+  virtual ~MusicOutput() = default;
+  virtual void start() = 0;
+};
+
+// Makes a font file available to this program's labels under the family
+// name the file declares. Returns whether the file was accepted.
+class FontService {
+ public:
+  virtual ~FontService() = default;
+  virtual bool addFontFile(const std::string& path) = 0;
+};
+
+// Sets the cursor shown over the whole window. nullptr means the standard
+// arrow everywhere. Until the first call every control shows its own cursor.
+class CursorService {
+ public:
+  virtual ~CursorService() = default;
+  virtual void setScreenCursor(const CursorImage* image) = 0;
+};
+
+// Opens a web address or a local file with the desktop's opener, without
+// waiting and without checking the outcome.
+class Opener {
+ public:
+  virtual ~Opener() = default;
+  virtual void open(const std::string& address) = 0;
+};
+
+// The modal error box: title, error icon, text and OK.
+class ErrorBox {
+ public:
+  virtual ~ErrorBox() = default;
+  virtual void show(const std::string& title, const std::string& text) = 0;
+};
+
+// Measures text as the platform will draw it.
+class TextMeasurer {
+ public:
+  virtual ~TextMeasurer() = default;
+  virtual int textWidth(const std::string& fontName, int pixelHeight, bool bold,
+                        std::string_view text) = 0;
+};
+
+struct Services {
+  SoundPlayer* sound = nullptr;
+  MusicOutput* music = nullptr;
+  FontService* fonts = nullptr;
+  CursorService* cursors = nullptr;
+  Opener* opener = nullptr;
+  ErrorBox* errors = nullptr;
+  TextMeasurer* text = nullptr;
+};
+
+}  // namespace ui
