@@ -1,0 +1,63 @@
+#pragma once
+// The score file "data/score.dat": its text lines, the list `body` that holds
+// them in memory, and the integer rule that turns a line into a number.
+//
+// The file is plain single-byte text, one value per line: line 1 is the best
+// Triangle score, line 2 the best Cross score, later lines are kept as they are.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scores {
+
+// The path every score operation uses, relative to the working directory.
+inline constexpr const char* kScoreFilePath = "data/score.dat";
+
+// Text longer than this (before any NUL) is refused by readScoreFile: a score
+// file never comes near it, and it keeps a runaway file from eating memory.
+inline constexpr std::size_t kMaxScoreTextBytes = 16u * 1024u * 1024u;
+
+// Splits text into lines. CR, LF and CR LF each end a line; LF CR ends two.
+// A NUL ends the text (it and everything after it are ignored). A final line
+// break adds no empty line; empty text gives no lines.
+std::vector<std::string> splitScoreText(std::string_view bytes);
+
+// Every line followed by CR LF, the last one included.
+std::string joinScoreLines(const std::vector<std::string>& lines);
+
+// Reads the whole file and replaces `body` with its lines. A missing file, a
+// directory, a FIFO or device, an unreadable file, or text longer than
+// kMaxScoreTextBytes throws ui::Error("Cannot open file " + path) and leaves
+// `body` as it was. Never blocks on a FIFO (it is refused, not read).
+void readScoreFile(const std::string& path, std::vector<std::string>& body);
+
+// Writes every line followed by CR LF. The new text goes to a temporary file
+// in the same directory, is flushed to disk and then renamed over the old
+// file, so the old file stays whole until the new one is complete. The old
+// file's permission bits are kept; a new file gets 0666 less the umask. An
+// existing score file that is read-only (no write bit for the process in its
+// mode bits, so the rule holds for root too), or that is not a regular file,
+// is not replaced. Any failure removes the temporary file and throws
+// ui::Error("Cannot create file " + path); `body` is never changed.
+void writeScoreFile(const std::string& path, const std::vector<std::string>& body);
+
+// Line of `body` by position (0 = Triangle, 1 = Cross). A position that
+// `body` does not hold throws ui::Error("List index out of bounds (<index>)").
+const std::string& scoreLine(const std::vector<std::string>& body, int index);
+
+// The integer rule of a score line:
+//   - leading blanks are skipped (a space or any control byte 0x01..0x1F);
+//   - then an optional "+" or "-";
+//   - then either decimal digits (leading zeros allowed) whose value lies in
+//     -2147483648..2147483647,
+//   - or "$", "x", "X", "0x" or "0X" followed by 1 to 8 hexadecimal digits in
+//     either case, taken as a 32-bit pattern ("$FFFFFFFF" is -1, "-$10" -16);
+//   - nothing may follow the digits (not even a blank); empty text fails.
+// scoreToInt throws ui::Error("'" + text + "' is not a valid integer value").
+std::int32_t scoreToInt(const std::string& text);
+std::optional<std::int32_t> tryScoreToInt(const std::string& text);
+
+}  // namespace scores
