@@ -1,0 +1,59 @@
+#pragma once
+// The main window: every control of the game in its place, the game state,
+// and the handlers of the game, the shell and the scores wired to them.
+#include <memory>
+#include <string>
+
+#include "game/cross.h"
+#include "game/game_state.h"
+#include "game/monitor.h"
+#include "game/move_back.h"
+#include "game/start.h"
+#include "game/triangle.h"
+#include "scores/score_panels.h"
+#include "scores/send_scores.h"
+#include "shell/font_cursor.h"
+#include "shell/menu.h"
+#include "ui/form.h"
+
+namespace app {
+
+class MainWindow {
+ public:
+  // Builds the window from its layout. Runs no handler.
+  MainWindow(const ui::Services& services, const std::string& applicationTitle);
+  // The same, with another way of sending the e-mail (tests).
+  MainWindow(const ui::Services& services, const std::string& applicationTitle,
+             scores::MailSend send);
+
+  // The window's creation event (the full reset), through the error dispatch.
+  void create();
+  // The window's activation event (starts the music), through the error dispatch.
+  void activate();
+
+  ui::Form& form() { return form_; }
+  game::GameState& state() { return gs_; }
+
+  static constexpr int kWidth = 592;
+  static constexpr int kHeight = 460;
+
+ private:
+  void buildLayout(const ui::Services& services, const std::string& title);
+  void wire();
+
+  ui::Form form_;
+  game::GameState gs_;
+  game::Context ctx_;
+  scores::ScorePanels scorePanels_;
+  shell::FontAndCursor look_;
+  game::CrossBoard cross_;
+  game::TriangleBoard triangle_;
+  game::MoveBack moveBack_;
+  game::GameStart start_;
+  game::Monitor monitor_;
+  shell::Menu menu_;
+  shell::Music music_;
+  scores::SendScores send_;
+};
+
+}  // namespace app

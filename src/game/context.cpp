@@ -1,0 +1,10 @@
+#include "game/context.h"
+
+namespace game {
+
+void Context::soundRequest(const std::string& name) const {
+  gs.currentSound = name;
+  if (auto* player = services().sound) player->play(gs.currentSound);
+}
+
+}  // namespace game

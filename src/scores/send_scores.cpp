@@ -1,0 +1,72 @@
+#include "scores/send_scores.h"
+
+#include <unistd.h>
+
+#include <ctime>
+#include <optional>
+
+#include "scores/mail_message.h"
+#include "scores/smtp_client.h"
+#include "settings.h"
+
+namespace scores {
+
+SendScores::SendScores(game::Context ctx, MailSend send) : ctx_(ctx), send_(std::move(send)) {}
+
+SendScores::SendScores(game::Context ctx)
+    : SendScores(ctx, [](const std::string& sender, const std::string& recipients,
+                         const std::string& server, const std::vector<std::string>& lines) {
+        return smtpSend(sender, recipients, server, lines, "", "");
+      }) {}
+
+void SendScores::sendClick() {
+  const bool cross = ctx_.get<ui::CheckBox>("crosscheck").checked();
+  const bool triangle = ctx_.get<ui::CheckBox>("trianglecheck").checked();
+  try {
+    const std::string address = ctx_.get<ui::EditBox>("mail").text();
+    std::optional<std::string> subject =
+        scoreSubject(cross, triangle, ctx_.get<ui::EditBox>("name").text(),
+                     ctx_.get<ui::Label>("besttr").caption(), ctx_.get<ui::Label>("bestcr").caption(),
+                     address);
+    if (subject) {
+      std::vector<std::string> lines =
+          composeMessage(settings::scoreMailbox, *subject, std::time(nullptr));
+      send_(address, settings::scoreMailbox, ctx_.get<ui::EditBox>("smtp").text(), lines);
+    }
+  } catch (const std::exception&) {
+    // The outcome of sending is not reported.
+  }
+  ctx_.control("sendonline").hide();
+  ctx_.control("best").hide();
+}
+
+void SendScores::Image28Click() { ctx_.control("sendonline").hide(); }
+
+void SendScores::Image27Click() {
+  if (auto* opener = ctx_.services().opener) opener->open(fileAddress("Manual.html"));
+}
+
+std::string fileAddress(const std::string& relativePath) {
+  std::string dir;
+  if (char* cwd = ::getcwd(nullptr, 0)) {
+    dir = cwd;
+    ::free(cwd);
+  }
+  std::string path = dir + "/" + relativePath;
+  static const char* hex = "0123456789ABCDEF";
+  std::string out = "file://";
+  for (unsigned char c : path) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace scores

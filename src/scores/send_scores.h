@@ -1,0 +1,34 @@
+#pragma once
+// The form that e-mails the best scores, and its help link.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/context.h"
+
+namespace scores {
+
+// Hands one message to an SMTP server; returns whether it was accepted.
+using MailSend = std::function<bool(const std::string& sender, const std::string& recipients,
+                                    const std::string& server,
+                                    const std::vector<std::string>& lines)>;
+
+class SendScores {
+ public:
+  SendScores(game::Context ctx, MailSend send);
+  explicit SendScores(game::Context ctx);  // sends over SMTP
+
+  void sendClick();
+  void Image28Click();
+  void Image27Click();
+
+ private:
+  game::Context ctx_;
+  MailSend send_;
+};
+
+// "file://" followed by the absolute, percent-encoded path of a file in the
+// working directory.
+std::string fileAddress(const std::string& relativePath);
+
+}  // namespace scores
