@@ -1,0 +1,101 @@
+#pragma once
+// A small SMTP client over plain TCP: one message, no login, no encryption.
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scores {
+
+struct SmtpOptions {
+  std::chrono::milliseconds lineTimeout{std::chrono::seconds(300)};  // per reply line
+  std::size_t maxLineLength = 4096;  // longer reply lines end the exchange
+  std::string localHostName;         // empty: gethostname()
+};
+
+// Runs one SMTP exchange: the 220 greeting, EHLO (or HELO) with the local host
+// name, MAIL FROM (with SIZE when the server lists it), RCPT TO for each
+// recipient, DATA with the dot-stuffed lines, QUIT. True when the server
+// accepted the message (250 after the final "."). `recipientsText` holds
+// addresses separated by commas. Nothing is sent, and no connection is made,
+// when the sender, a recipient or the host holds a control character or the
+// port is not a number from 1 to 65535. `user` and `password` are not used: no
+// login is attempted. Never throws; writes nothing to stdout or stderr.
+bool smtpSend(const std::string& senderText, const std::string& recipientsText,
+              const std::string& serverText, const std::vector<std::string>& lines,
+              const std::string& user, const std::string& password,
+              const SmtpOptions& options = {});
+
+struct ServerAddress {
+  std::string host;
+  std::string port;  // "25" when the text gives none
+};
+
+// The host is the text before the first ":", the port the text after it, both
+// with blanks trimmed; an empty or missing port is "25".
+ServerAddress splitServer(const std::string& serverText);
+
+// The part between "<" and the following ">" when the text has both, else the
+// whole text; blanks trimmed.
+std::string envelopeAddress(const std::string& text);
+
+// The addresses of a comma-separated list, each reduced by envelopeAddress;
+// empty items are left out.
+std::vector<std::string> envelopeRecipients(const std::string& text);
+
+// True when the text holds a byte below 0x20 or the byte 0x7F.
+bool hasControlCharacter(std::string_view text);
+
+// True for a decimal port number from 1 to 65535, digits only.
+bool isValidPort(std::string_view port);
+
+// The bytes of the message as sent after DATA: every line with CR LF, a line
+// that begins with "." sent with a second "." in front, then ".\r\n".
+std::string dataBlock(const std::vector<std::string>& lines);
+
+// The size of the message for the SIZE parameter: every line with CR LF.
+std::size_t messageSize(const std::vector<std::string>& lines);
+
+// One server reply: the code of its first line and the text of each line
+// (what follows the code and the "-" or " " after it).
+struct SmtpReply {
+  int code = 0;
+  std::vector<std::string> lines;
+};
+
+// Incremental reply parser: feed it the bytes as they arrive and take the
+// complete replies. Lines end with LF (a CR before it is dropped). A line that
+// does not start with three digits followed by "-", " " or the line end, a
+// line longer than maxLineLength, or a reply of more than maxReplyLines lines
+// puts the parser into the failed state, where it ignores further input. The
+// memory it holds stays bounded by those limits and the input of one feed.
+class ReplyParser {
+ public:
+  explicit ReplyParser(std::size_t maxLineLength = 4096, std::size_t maxReplyLines = 512);
+
+  void feed(std::string_view bytes);
+  bool hasReply() const { return !replies_.empty(); }
+  SmtpReply takeReply();  // the oldest complete reply; requires hasReply()
+  bool failed() const { return failed_; }
+  // Count of complete lines seen so far (the client restarts its per-line
+  // timer whenever it grows).
+  std::size_t linesSeen() const { return linesSeen_; }
+  // Bytes of the line that has not ended yet.
+  std::size_t pendingBytes() const { return partial_.size(); }
+
+ private:
+  void finishLine();
+
+  std::size_t maxLineLength_;
+  std::size_t maxReplyLines_;
+  std::string partial_;
+  SmtpReply current_;
+  bool inReply_ = false;
+  std::deque<SmtpReply> replies_;
+  std::size_t linesSeen_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace scores
