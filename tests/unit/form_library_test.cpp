@@ -1,0 +1,175 @@
+// The form library on its own: stacking, clicks, focus, editing, timers.
+#include <gtest/gtest.h>
+
+#include "ui/form.h"
+#include "ui/null_services.h"
+
+namespace {
+
+class FormTest : public ::testing::Test {
+ protected:
+  FormTest() : form("Form1", 200, 100) {
+    form.setServices(rec.services());
+    panel = &form.add<ui::Panel>(nullptr, "panel", 100, 0, 100, 100);
+    // An image created after the panel still lies below it.
+    late = &form.add<ui::Image>(nullptr, "late", 90, 0, 50, 50);
+    a = &form.add<ui::EditBox>(panel, "a", 0, 0, 80, 21);
+    b = &form.add<ui::EditBox>(panel, "b", 0, 18, 80, 21);  // overlaps a
+    check = &form.add<ui::CheckBox>(panel, "check", 0, 60, 13, 13);
+  }
+  ui::RecordingServices rec;
+  ui::Form form;
+  ui::Panel* panel;
+  ui::Image* late;
+  ui::EditBox *a, *b;
+  ui::CheckBox* check;
+};
+
+TEST_F(FormTest, WindowedControlsLieAboveImagesAndLaterSiblingsAboveEarlier) {
+  EXPECT_EQ(form.hitTest(95, 10)->name(), "late");
+  EXPECT_EQ(form.hitTest(105, 10)->name(), "a");  // panel's child over the later image
+  EXPECT_EQ(form.hitTest(105, 19)->name(), "b");  // the overlap goes to the later edit box
+  EXPECT_EQ(form.hitTest(150, 90)->name(), "panel");
+  panel->hide();
+  EXPECT_EQ(form.hitTest(105, 10)->name(), "late");
+  EXPECT_EQ(form.hitTest(150, 90)->name(), "Form1");
+}
+
+TEST_F(FormTest, ChildrenAreClippedToTheirParent) {
+  auto& wide = form.add<ui::Image>(panel, "wide", 50, 50, 200, 200);
+  (void)wide;
+  EXPECT_EQ(form.hitTest(160, 60)->name(), "wide");
+  EXPECT_EQ(form.hitTest(199, 99)->name(), "wide");
+  // Beyond the panel's box the child takes nothing.
+  ui::Form big("big", 400, 400);
+  auto& p = big.add<ui::Panel>(nullptr, "p", 0, 0, 50, 50);
+  big.add<ui::Image>(&p, "child", 10, 10, 100, 100);
+  EXPECT_EQ(big.hitTest(60, 60)->name(), "big");
+}
+
+TEST_F(FormTest, AClickIsAPressAndAReleaseOverTheSameControl) {
+  int clicks = 0;
+  late->onClick = [&] { ++clicks; };
+  form.mouseDown(95, 10);
+  form.mouseUp(95, 12);
+  EXPECT_EQ(clicks, 1);
+  form.mouseDown(95, 10);
+  form.mouseUp(150, 90);  // released elsewhere
+  EXPECT_EQ(clicks, 1);
+  form.mouseDown(95, 10, ui::MouseButton::Right);
+  form.mouseUp(95, 10, ui::MouseButton::Right);
+  EXPECT_EQ(clicks, 1);
+  late->hide();
+  form.click(95, 10);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(FormTest, TabOrderFollowsCreationAndSkipsHiddenControls) {
+  form.focusNext();
+  EXPECT_EQ(form.focused(), a);
+  form.focusNext();
+  EXPECT_EQ(form.focused(), b);
+  form.focusNext();
+  EXPECT_EQ(form.focused(), check);
+  form.focusNext();
+  EXPECT_EQ(form.focused(), a);
+  form.focusNext(true);
+  EXPECT_EQ(form.focused(), check);
+  b->hide();
+  form.setFocus(a);
+  form.focusNext();
+  EXPECT_EQ(form.focused(), check);
+  panel->hide();  // hiding the parent takes the focus away
+  EXPECT_EQ(form.focused(), nullptr);
+}
+
+TEST_F(FormTest, CheckBoxTogglesByClickAndSpace) {
+  form.click(105, 65);
+  EXPECT_TRUE(check->checked());
+  EXPECT_EQ(form.focused(), check);
+  form.key(ui::Key::Space);
+  EXPECT_FALSE(check->checked());
+}
+
+TEST_F(FormTest, EditBoxEditsUtf8Text) {
+  a->setText("");
+  form.setFocus(a);
+  form.textInput("váš");
+  EXPECT_EQ(a->text(), "váš");
+  form.key(ui::Key::Backspace);
+  EXPECT_EQ(a->text(), "vá");
+  form.key(ui::Key::Left);
+  form.key(ui::Key::Left);
+  form.textInput("e");
+  EXPECT_EQ(a->text(), "evá");
+  form.key(ui::Key::Delete);
+  EXPECT_EQ(a->text(), "eá");
+  form.key(ui::Key::End);
+  form.textInput("x\r\n\x01y");  // control characters are dropped
+  EXPECT_EQ(a->text(), "eáxy");
+  form.key(ui::Key::Home);
+  form.key(ui::Key::Right, true);
+  form.key(ui::Key::Right, true);
+  form.textInput("Z");
+  EXPECT_EQ(a->text(), "Zxy");
+  form.key(ui::Key::SelectAll);
+  form.textInput("\xff\xfe ok");  // invalid bytes are dropped
+  EXPECT_EQ(a->text(), " ok");
+  // A focused edit box selects its text, so typing replaces it.
+  form.setFocus(b);
+  b->setText("přezdívka");
+  form.setFocus(a);
+  form.setFocus(b);
+  form.textInput("pegfan");
+  EXPECT_EQ(b->text(), "pegfan");
+}
+
+TEST_F(FormTest, EditBoxKeepsItsLengthBounded) {
+  a->setText("");
+  a->maxLength = 5;
+  form.setFocus(a);
+  form.textInput("ěščřžýá");
+  EXPECT_EQ(a->text(), "ěščřž");
+}
+
+TEST_F(FormTest, TimerRunsWhenDueAndTellsWhetherATickCanChangeAnything) {
+  auto& t = form.addTimer("Timer1", 1);
+  int ticks = 0;
+  t.onTimer = [&] { ++ticks; };
+  EXPECT_EQ(form.runTimers(0), -1);
+  t.setEnabled(true);
+  EXPECT_EQ(form.runTimers(10), 1);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_TRUE(form.quietSinceTick());
+  EXPECT_EQ(form.runTimers(10), 1);  // not due yet
+  EXPECT_EQ(ticks, 1);
+  late->onClick = [] {};
+  form.click(95, 10);
+  EXPECT_FALSE(form.quietSinceTick());
+  form.runTimers(11);
+  EXPECT_EQ(ticks, 2);
+  t.onTimer = [&] { throw ui::Error("tick failed"); };
+  form.runTimers(20);
+  ASSERT_EQ(rec.errors.shown.size(), 1u);
+  EXPECT_EQ(rec.errors.shown[0].text, "tick failed.");
+}
+
+TEST(LabelLayout, RightAlignedLabelKeepsItsRightEdge) {
+  ui::Form form("f", 600, 400);
+  ui::FixedWidthText text;
+  ui::Services s;
+  s.text = &text;
+  form.setServices(s);
+  auto& l = form.add<ui::Label>(nullptr, "skore", 447, 259, 21, 20);
+  l.setAlignment(ui::Align::Right);
+  l.setCaption("00");
+  EXPECT_EQ(l.left() + l.width(), 468);
+  l.setCaption("1550");
+  EXPECT_EQ(l.left() + l.width(), 468);
+  EXPECT_EQ(l.width(), 32);
+  auto& left = form.add<ui::Label>(nullptr, "aktual", 31, 33, 21, 20);
+  left.setCaption("2550");
+  EXPECT_EQ(left.left(), 31);
+}
+
+}  // namespace
