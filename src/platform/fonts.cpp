@@ -1,0 +1,123 @@
+#include "platform/fonts.h"
+
+#include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
+
+namespace platform {
+
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool styleIsBold(TTF_Font* f) {
+  const char* style = TTF_FontFaceStyleName(f);
+  if (!style) return false;
+  std::string s = lower(style);
+  return s.find("bold") != std::string::npos || s.find("black") != std::string::npos ||
+         s.find("heavy") != std::string::npos;
+}
+
+std::string fcMatch(const char* pattern) {
+  std::string file;
+  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+  if (!pat) return file;
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pat, &result);
+  if (match) {
+    FcChar8* path = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
+      file = reinterpret_cast<const char*>(path);
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pat);
+  return file;
+}
+
+}  // namespace
+
+FontLibrary::~FontLibrary() {
+  for (auto& [key, f] : open_)
+    if (f) TTF_CloseFont(f);
+}
+
+bool FontLibrary::addFontFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  TTF_Font* f = TTF_OpenFont(path.c_str(), 16);
+  if (!f) return false;
+  const char* family = TTF_FontFaceFamilyName(f);
+  bool ok = family && *family;
+  if (ok) {
+    std::string key = lower(family);
+    auto it = families_.find(key);
+    if (it != families_.end() && it->second != path) {
+      // The family now comes from another file: forget the old faces.
+      for (auto o = open_.begin(); o != open_.end();) {
+        if (std::get<0>(o->first) == it->second) {
+          if (o->second) TTF_CloseFont(o->second);
+          o = open_.erase(o);
+        } else {
+          ++o;
+        }
+      }
+    }
+    families_[key] = path;
+    added_ = true;
+  }
+  TTF_CloseFont(f);
+  return ok;
+}
+
+std::string FontLibrary::fallbackFile(bool bold) {
+  if (bold) {
+    if (!searchedSansBold_) {
+      searchedSansBold_ = true;
+      sansBold_ = fcMatch("sans-serif:bold");
+    }
+    return sansBold_;
+  }
+  if (!searchedSans_) {
+    searchedSans_ = true;
+    sans_ = fcMatch("sans-serif");
+  }
+  return sans_;
+}
+
+TTF_Font* FontLibrary::font(const std::string& fontName, int pixelHeight, bool bold) {
+  if (pixelHeight <= 0) pixelHeight = 11;
+  std::string file;
+  if (!fontName.empty()) {
+    auto it = families_.find(lower(fontName));
+    if (it != families_.end()) file = it->second;
+  }
+  if (file.empty()) file = fallbackFile(bold);
+  if (file.empty() && bold) file = fallbackFile(false);
+  if (file.empty()) return nullptr;
+  auto key = std::make_tuple(file, pixelHeight, bold);
+  auto it = open_.find(key);
+  if (it != open_.end()) return it->second;
+  TTF_Font* f = TTF_OpenFont(file.c_str(), pixelHeight);
+  if (f && bold && !styleIsBold(f)) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+  open_[key] = f;
+  return f;
+}
+
+int FontLibrary::textWidth(const std::string& fontName, int pixelHeight, bool bold,
+                           std::string_view text) {
+  if (text.empty()) return 0;
+  TTF_Font* f = font(fontName, pixelHeight, bold);
+  if (!f) return pixelHeight * static_cast<int>(text.size()) / 2;
+  std::string s(text);
+  int w = 0, h = 0;
+  if (TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
+  return w;
+}
+
+}  // namespace platform

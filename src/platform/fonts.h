@@ -1,0 +1,51 @@
+#pragma once
+// Fonts for labels, edit boxes, tooltips and the error box: families added
+// from files, and the sans-serif faces that fontconfig finds for the rest.
+//
+// Size: a label's "16-pixel character height" is the font's em size in
+// pixels (SDL_ttf point size at 72 dpi), the meaning of a character height
+// in the layout's toolkit; the line is a little taller (ascent + descent).
+// Measuring and drawing use the same TTF_Font, so they always agree.
+#include <SDL_ttf.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "ui/services.h"
+
+namespace platform {
+
+class FontLibrary : public ui::FontService, public ui::TextMeasurer {
+ public:
+  FontLibrary() = default;
+  FontLibrary(const FontLibrary&) = delete;
+  FontLibrary& operator=(const FontLibrary&) = delete;
+  ~FontLibrary() override;
+
+  bool addFontFile(const std::string& path) override;
+  int textWidth(const std::string& fontName, int pixelHeight, bool bold,
+                std::string_view text) override;
+
+  // The font a control asks for: an added family by name (ignoring letter
+  // case), else the sans-serif face; bold is synthesised when the file's
+  // face is not bold. nullptr when no font can be found at all.
+  TTF_Font* font(const std::string& fontName, int pixelHeight, bool bold);
+  // Whether fonts were added since the caller last asked (labels relayout).
+  bool takeAddedFlag() {
+    bool f = added_;
+    added_ = false;
+    return f;
+  }
+
+ private:
+  std::string fallbackFile(bool bold);
+  std::map<std::string, std::string> families_;  // lower-case family -> file
+  std::map<std::tuple<std::string, int, bool>, TTF_Font*> open_;
+  std::string sans_, sansBold_;
+  bool searchedSans_ = false, searchedSansBold_ = false;
+  bool added_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,307 @@
+#include "platform/painter.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+
+#include "assets/assets.h"
+
+namespace platform {
+
+namespace {
+
+constexpr SDL_Color kWhite{255, 255, 255, 255};
+constexpr SDL_Color kBlack{0, 0, 0, 255};
+constexpr SDL_Color kFace{212, 208, 200, 255};
+constexpr SDL_Color kShadow{128, 128, 128, 255};
+constexpr SDL_Color kDark{64, 64, 64, 255};
+constexpr SDL_Color kHighlight{0, 0, 128, 255};
+constexpr SDL_Color kTipBack{255, 255, 225, 255};
+constexpr int kEditFontPx = 11;
+constexpr int kEditTextLeft = 3;  // where the form puts the caret for a click
+
+SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
+  SDL_Rect r{};
+  if (!SDL_IntersectRect(&a, &b, &r)) return SDL_Rect{0, 0, 0, 0};
+  return r;
+}
+
+SDL_Color toSdl(ui::Color c) { return SDL_Color{c.r, c.g, c.b, 255}; }
+
+}  // namespace
+
+SDL_Surface* loadPictureSurface(const std::string& name) {
+  const assets::Asset* a = assets::find(name);
+  if (!a) return nullptr;
+  SDL_RWops* rw = SDL_RWFromConstMem(a->begin, static_cast<int>(a->end - a->begin));
+  if (!rw) return nullptr;
+  SDL_Surface* raw = IMG_Load_RW(rw, 1);
+  if (!raw) return nullptr;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(raw);
+  return argb;
+}
+
+bool isLime(SDL_Surface* s, int x, int y) {
+  if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return false;
+  auto* row = static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+  Uint32 p = reinterpret_cast<const Uint32*>(row)[x];
+  return (p & 0x00FFFFFFu) == 0x0000FF00u;
+}
+
+bool usesLimeKey(SDL_Surface* s) { return s && s->h > 0 && isLime(s, 0, s->h - 1); }
+
+Painter::Painter(SDL_Renderer* renderer, FontLibrary& fonts) : renderer_(renderer), fonts_(fonts) {}
+
+Painter::~Painter() {
+  for (auto& [n, p] : pictures_)
+    if (p.texture) SDL_DestroyTexture(p.texture);
+  forgetText();
+}
+
+void Painter::forgetText() {
+  for (auto& [k, t] : texts_)
+    if (t.texture) SDL_DestroyTexture(t.texture);
+  texts_.clear();
+}
+
+const Painter::Picture& Painter::picture(const std::string& name) {
+  auto it = pictures_.find(name);
+  if (it != pictures_.end()) return it->second;
+  Picture p;
+  if (SDL_Surface* s = loadPictureSurface(name)) {
+    if (usesLimeKey(s)) SDL_SetColorKey(s, SDL_TRUE, SDL_MapRGB(s->format, 0, 255, 0));
+    p.texture = SDL_CreateTextureFromSurface(renderer_, s);
+    p.w = s->w;
+    p.h = s->h;
+    SDL_FreeSurface(s);
+  }
+  return pictures_.emplace(name, p).first->second;
+}
+
+const Painter::Text& Painter::rendered(const std::string& font, int px, bool bold,
+                                       std::string_view s, SDL_Color c) {
+  std::string key = font;
+  key += '\x1f';
+  key += std::to_string(px);
+  key += bold ? 'b' : 'r';
+  key += static_cast<char>(c.r);
+  key += static_cast<char>(c.g);
+  key += static_cast<char>(c.b);
+  key += '\x1f';
+  key += s;
+  auto it = texts_.find(key);
+  if (it != texts_.end()) return it->second;
+  if (texts_.size() > 256) forgetText();
+  Text t;
+  if (TTF_Font* f = fonts_.font(font, px, bold)) {
+    std::string str(s);
+    if (SDL_Surface* surf = TTF_RenderUTF8_Blended(f, str.c_str(), c)) {
+      t.texture = SDL_CreateTextureFromSurface(renderer_, surf);
+      t.w = surf->w;
+      t.h = surf->h;
+      SDL_FreeSurface(surf);
+    }
+  }
+  return texts_.emplace(std::move(key), t).first->second;
+}
+
+int Painter::text(const std::string& font, int px, bool bold, std::string_view s, int x, int y,
+                  SDL_Color color) {
+  if (s.empty()) return 0;
+  const Text& t = rendered(font, px, bold, s, color);
+  if (!t.texture) return 0;
+  SDL_Rect dst{x, y, t.w, t.h};
+  SDL_RenderCopy(renderer_, t.texture, nullptr, &dst);
+  return t.w;
+}
+
+void Painter::fill(const SDL_Rect& r, SDL_Color c) {
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+  SDL_RenderFillRect(renderer_, &r);
+}
+
+void Painter::sunken(const SDL_Rect& r) {
+  auto line = [this](SDL_Color c, int x1, int y1, int x2, int y2) {
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+    SDL_RenderDrawLine(renderer_, x1, y1, x2, y2);
+  };
+  int l = r.x, t = r.y, rr = r.x + r.w - 1, b = r.y + r.h - 1;
+  line(kShadow, l, t, rr - 1, t);
+  line(kShadow, l, t, l, b - 1);
+  line(kWhite, l, b, rr, b);
+  line(kWhite, rr, t, rr, b);
+  line(kDark, l + 1, t + 1, rr - 2, t + 1);
+  line(kDark, l + 1, t + 1, l + 1, b - 2);
+  line(kFace, l + 1, b - 1, rr - 1, b - 1);
+  line(kFace, rr - 1, t + 1, rr - 1, b - 1);
+}
+
+void Painter::raised(const SDL_Rect& r) {
+  auto line = [this](SDL_Color c, int x1, int y1, int x2, int y2) {
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+    SDL_RenderDrawLine(renderer_, x1, y1, x2, y2);
+  };
+  int l = r.x, t = r.y, rr = r.x + r.w - 1, b = r.y + r.h - 1;
+  line(kWhite, l, t, rr - 1, t);
+  line(kWhite, l, t, l, b - 1);
+  line(kDark, l, b, rr, b);
+  line(kDark, rr, t, rr, b);
+  line(kShadow, l + 1, b - 1, rr - 1, b - 1);
+  line(kShadow, rr - 1, t + 1, rr - 1, b - 1);
+}
+
+void Painter::setClip(const SDL_Rect& r) { SDL_RenderSetClipRect(renderer_, &r); }
+
+void Painter::draw(const ui::Form& form, const Tooltip& tip) {
+  form_ = &form;
+  SDL_Rect all{0, 0, form.width(), form.height()};
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  fill(all, toSdl(form.color()));
+  drawTree(form, all);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  drawTooltip(form, tip);
+  form_ = nullptr;
+}
+
+void Painter::drawTree(const ui::Control& parent, const SDL_Rect& clip) {
+  for (const ui::Control* c : parent.stacked()) {
+    if (!c->visible()) continue;
+    SDL_Rect box{c->windowLeft(), c->windowTop(), c->width(), c->height()};
+    SDL_Rect inside = intersect(box, clip);
+    if (inside.w <= 0 || inside.h <= 0) continue;
+    setClip(inside);
+    drawControl(*c, box);
+    if (!c->children().empty()) drawTree(*c, inside);
+  }
+}
+
+void Painter::drawControl(const ui::Control& c, const SDL_Rect& box) {
+  bool focused = form_ && form_->focused() == &c;
+  switch (c.kind()) {
+    case ui::Kind::Image: {
+      const auto& img = static_cast<const ui::Image&>(c);
+      if (img.picture().empty()) return;
+      const Picture& p = picture(img.picture());
+      if (!p.texture) return;
+      SDL_Rect dst{box.x + img.pictureLeft(), box.y + img.pictureTop(), p.w, p.h};
+      SDL_RenderCopy(renderer_, p.texture, nullptr, &dst);
+      return;
+    }
+    case ui::Kind::Label: {
+      const auto& l = static_cast<const ui::Label&>(c);
+      text(l.fontName(), l.fontSize(), l.bold(), l.caption(), box.x, box.y, toSdl(l.color()));
+      return;
+    }
+    case ui::Kind::Panel:
+      fill(box, toSdl(static_cast<const ui::Panel&>(c).color()));
+      return;
+    case ui::Kind::ListBox:
+      drawList(static_cast<const ui::ListBox&>(c), box);
+      return;
+    case ui::Kind::Edit:
+      drawEdit(static_cast<const ui::EditBox&>(c), box, focused);
+      return;
+    case ui::Kind::Check:
+      drawCheck(static_cast<const ui::CheckBox&>(c), box, focused);
+      return;
+    case ui::Kind::Form:
+      return;
+  }
+}
+
+void Painter::drawList(const ui::ListBox& l, const SDL_Rect& box) {
+  fill(box, kWhite);
+  sunken(box);
+  int y = box.y + 2;
+  for (const std::string& line : l.lines) {
+    if (y >= box.y + box.h) break;
+    text("", kEditFontPx, false, line, box.x + 4, y, kBlack);
+    y += std::max(1, l.itemHeight);
+  }
+}
+
+void Painter::drawEdit(const ui::EditBox& e, const SDL_Rect& box, bool focused) {
+  fill(box, kWhite);
+  sunken(box);
+  SDL_Rect field{box.x + 2, box.y + 2, std::max(0, box.w - 4), std::max(0, box.h - 4)};
+  SDL_Rect clip{};
+  SDL_RenderGetClipRect(renderer_, &clip);
+  SDL_Rect inner = intersect(field, clip);
+  if (inner.w <= 0 || inner.h <= 0) return;
+  setClip(inner);
+
+  const std::string& s = e.text();
+  auto widthTo = [&](std::size_t n) { return fonts_.textWidth("", kEditFontPx, false, std::string_view(s).substr(0, n)); };
+  TTF_Font* f = fonts_.font("", kEditFontPx, false);
+  int lineH = f ? TTF_FontHeight(f) : kEditFontPx + 2;
+  int ty = box.y + (box.h - lineH) / 2;
+  int caretX = widthTo(e.caret());
+  // Scrolled so that the caret stays inside the field.
+  int room = field.w - kEditTextLeft - 2;
+  int scroll = caretX > room ? caretX - room : 0;
+  int tx = box.x + kEditTextLeft - scroll;
+  text("", kEditFontPx, false, s, tx, ty, kBlack);
+  if (focused && e.hasSelection()) {
+    std::size_t a = std::min(e.caret(), e.anchor()), b = std::max(e.caret(), e.anchor());
+    int xa = widthTo(a), xb = widthTo(b);
+    SDL_Rect sel{tx + xa, ty, xb - xa, lineH};
+    fill(sel, kHighlight);
+    SDL_Rect selClip = intersect(sel, inner);
+    if (selClip.w > 0) {
+      setClip(selClip);
+      text("", kEditFontPx, false, s, tx, ty, kWhite);
+      setClip(inner);
+    }
+  }
+  if (focused) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderDrawLine(renderer_, tx + caretX, ty, tx + caretX, ty + lineH - 1);
+  }
+}
+
+void Painter::drawCheck(const ui::CheckBox& c, const SDL_Rect& box, bool focused) {
+  fill(box, kWhite);
+  sunken(box);
+  if (c.checked()) {
+    // A tick of 7 x 7 pixels in the middle of the field, 3 pixels thick.
+    int cx = box.x + (box.w - 7) / 2, cy = box.y + (box.h - 7) / 2;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    for (int d = 0; d < 3; ++d) {
+      SDL_RenderDrawLine(renderer_, cx, cy + 2 + d, cx + 2, cy + 4 + d);
+      SDL_RenderDrawLine(renderer_, cx + 2, cy + 4 + d, cx + 6, cy + d);
+    }
+  }
+  if (focused) {
+    // A dotted ring just inside the bevel.
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    int l = box.x + 2, t = box.y + 2, r = box.x + box.w - 3, b = box.y + box.h - 3;
+    for (int x = l; x <= r; x += 2) {
+      SDL_RenderDrawPoint(renderer_, x, t);
+      SDL_RenderDrawPoint(renderer_, x, b);
+    }
+    for (int y = t; y <= b; y += 2) {
+      SDL_RenderDrawPoint(renderer_, l, y);
+      SDL_RenderDrawPoint(renderer_, r, y);
+    }
+  }
+}
+
+void Painter::drawTooltip(const ui::Form& form, const Tooltip& tip) {
+  if (!tip.shown || tip.text.empty()) return;
+  int tw = fonts_.textWidth("", kEditFontPx, false, tip.text);
+  TTF_Font* f = fonts_.font("", kEditFontPx, false);
+  int th = f ? TTF_FontHeight(f) : kEditFontPx + 2;
+  int w = tw + 8, h = th + 4;
+  int x = tip.x, y = tip.y + 20;  // below the arrow's point
+  x = std::clamp(x, 0, std::max(0, form.width() - w));
+  if (y + h > form.height()) y = tip.y - h - 2;
+  y = std::clamp(y, 0, std::max(0, form.height() - h));
+  SDL_Rect box{x, y, w, h};
+  fill(box, kTipBack);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderDrawRect(renderer_, &box);
+  text("", kEditFontPx, false, tip.text, x + 4, y + 2, kBlack);
+}
+
+}  // namespace platform

@@ -1,0 +1,77 @@
+#pragma once
+// Draws a form's control tree with an SDL renderer. Drawing reads the
+// controls and never changes them; the painter keeps only caches (picture
+// textures and rendered text).
+#include <SDL.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/fonts.h"
+#include "ui/form.h"
+
+namespace platform {
+
+// Loads an embedded picture as an ARGB8888 surface; nullptr if it is missing
+// or cannot be read. The caller frees it.
+SDL_Surface* loadPictureSurface(const std::string& name);
+// Whether a picture uses the lime key: its bottom-left pixel is pure lime.
+bool usesLimeKey(SDL_Surface* argb);
+bool isLime(SDL_Surface* argb, int x, int y);
+
+struct Tooltip {
+  bool shown = false;
+  int x = 0, y = 0;  // the mouse, in window coordinates
+  std::string text;
+};
+
+class Painter {
+ public:
+  Painter(SDL_Renderer* renderer, FontLibrary& fonts);
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+  ~Painter();
+
+  void draw(const ui::Form& form, const Tooltip& tip);
+
+  // Text in the given font and colour, with its upper-left corner at (x, y).
+  // Returns the width drawn.
+  int text(const std::string& font, int px, bool bold, std::string_view s, int x, int y,
+           SDL_Color color);
+  void fill(const SDL_Rect& r, SDL_Color c);
+  void sunken(const SDL_Rect& r);  // a classic 2-pixel sunken bevel
+  void raised(const SDL_Rect& r);  // a classic 2-pixel raised bevel
+  SDL_Renderer* renderer() const { return renderer_; }
+  FontLibrary& fonts() { return fonts_; }
+  // Drops every rendered text (after fonts change).
+  void forgetText();
+
+ private:
+  struct Picture {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+  };
+  struct Text {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+  };
+  const Picture& picture(const std::string& name);
+  const Text& rendered(const std::string& font, int px, bool bold, std::string_view s, SDL_Color c);
+  void drawTree(const ui::Control& parent, const SDL_Rect& clip);
+  void drawControl(const ui::Control& c, const SDL_Rect& box);
+  void drawEdit(const ui::EditBox& e, const SDL_Rect& box, bool focused);
+  void drawCheck(const ui::CheckBox& c, const SDL_Rect& box, bool focused);
+  void drawList(const ui::ListBox& l, const SDL_Rect& box);
+  void drawTooltip(const ui::Form& form, const Tooltip& tip);
+  void setClip(const SDL_Rect& r);
+
+  SDL_Renderer* renderer_;
+  FontLibrary& fonts_;
+  std::map<std::string, Picture> pictures_;
+  using TextKey = std::string;
+  std::map<TextKey, Text> texts_;
+  const ui::Form* form_ = nullptr;
+};
+
+}  // namespace platform

@@ -1,0 +1,545 @@
+#include "platform/platform.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "assets/assets.h"
+#include "platform/error_box.h"
+#include "platform/fonts.h"
+#include "platform/opener.h"
+#include "platform/painter.h"
+#include "platform/shape.h"
+#include "platform/x11_window.h"
+
+#if __has_include("platform/audio.h")
+#include "platform/audio.h"
+#define TIBERLUND_HAVE_AUDIO 1
+#else
+#define TIBERLUND_HAVE_AUDIO 0
+#endif
+
+namespace platform {
+
+namespace {
+
+constexpr std::int64_t kTooltipDelayMs = 600;
+
+#if !TIBERLUND_HAVE_AUDIO
+// Silence, while the audio is not built in.
+class Audio {
+ public:
+  ui::SoundPlayer& sound() { return sound_; }
+  ui::MusicOutput& music() { return music_; }
+
+ private:
+  struct Quiet : ui::SoundPlayer {
+    void play(const std::string&) override {}
+  } sound_;
+  struct NoMusic : ui::MusicOutput {
+    void start() override {}
+  } music_;
+};
+#endif
+
+void forEachLabel(ui::Control& c, const std::function<void(ui::Label&)>& f) {
+  for (ui::Control* child : c.children()) {
+    if (child->kind() == ui::Kind::Label) f(*static_cast<ui::Label*>(child));
+    forEachLabel(*child, f);
+  }
+}
+
+std::optional<ui::Key> mapKey(const SDL_Keysym& k, bool& shift) {
+  shift = (k.mod & KMOD_SHIFT) != 0;
+  bool ctrl = (k.mod & KMOD_CTRL) != 0;
+  switch (k.sym) {
+    case SDLK_TAB: return ui::Key::Tab;
+    case SDLK_LEFT: case SDLK_KP_4: if (k.sym == SDLK_LEFT || !(k.mod & KMOD_NUM)) return ui::Key::Left; break;
+    case SDLK_RIGHT: case SDLK_KP_6: if (k.sym == SDLK_RIGHT || !(k.mod & KMOD_NUM)) return ui::Key::Right; break;
+    case SDLK_HOME: return ui::Key::Home;
+    case SDLK_END: return ui::Key::End;
+    case SDLK_BACKSPACE: return ui::Key::Backspace;
+    case SDLK_DELETE: return ui::Key::Delete;
+    case SDLK_SPACE: return ui::Key::Space;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return ui::Key::Enter;
+    case SDLK_ESCAPE: return ui::Key::Escape;
+    case SDLK_a: if (ctrl) return ui::Key::SelectAll; break;
+    default: break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+class CursorControl : public ui::CursorService {
+ public:
+  ~CursorControl() override {
+    if (custom_) SDL_FreeCursor(custom_);
+    if (arrow_) SDL_FreeCursor(arrow_);
+    if (hand_) SDL_FreeCursor(hand_);
+  }
+  void setScreenCursor(const ui::CursorImage* image) override {
+    screenWide_ = true;
+    SDL_Cursor* made = nullptr;
+    if (image && image->width > 0 && image->height > 0 &&
+        image->rgba.size() >= static_cast<std::size_t>(image->width) * image->height * 4) {
+      SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<std::uint8_t*>(image->rgba.data()), image->width, image->height, 32,
+          image->width * 4, SDL_PIXELFORMAT_RGBA32);
+      if (s) {
+        made = SDL_CreateColorCursor(s, std::clamp(image->hotspotX, 0, image->width - 1),
+                                     std::clamp(image->hotspotY, 0, image->height - 1));
+        SDL_FreeSurface(s);
+      }
+    }
+    SDL_Cursor* old = custom_;
+    custom_ = made;
+    show(custom_ ? custom_ : system(false));
+    if (old) SDL_FreeCursor(old);
+  }
+  // Over a control, while no screen-wide cursor is set.
+  void hover(const ui::Control* c) {
+    if (screenWide_) return;
+    show(system(c && c->cursor() == ui::CursorShape::HandPoint));
+  }
+
+ private:
+  SDL_Cursor* system(bool hand) {
+    SDL_Cursor*& slot = hand ? hand_ : arrow_;
+    if (!slot) slot = SDL_CreateSystemCursor(hand ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW);
+    return slot;
+  }
+  void show(SDL_Cursor* c) {
+    if (c && c != current_) SDL_SetCursor(c);
+    if (c) current_ = c;
+  }
+  bool screenWide_ = false;
+  SDL_Cursor* custom_ = nullptr;
+  SDL_Cursor* arrow_ = nullptr;
+  SDL_Cursor* hand_ = nullptr;
+  SDL_Cursor* current_ = nullptr;
+};
+
+class ModalErrorBox : public ui::ErrorBox {
+ public:
+  explicit ModalErrorBox(Platform::Impl& impl) : impl_(impl) {}
+  void show(const std::string& title, const std::string& text) override;
+
+ private:
+  Platform::Impl& impl_;
+};
+
+struct Platform::Impl {
+  FontLibrary fonts;
+  XdgOpener opener;
+  CursorControl cursors;
+  ModalErrorBox errors{*this};
+  std::unique_ptr<Audio> audio;
+
+  ui::Form* form = nullptr;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<Painter> painter;
+  bool trace = false;
+  int frames = 0;
+  bool repaint = false;  // a redraw the form's dirty flag does not know of
+  int modalDepth = 0;
+
+  // Dragging the window.
+  bool dragging = false;
+  int dragMouseX = 0, dragMouseY = 0, dragWinX = 0, dragWinY = 0, dragLastX = 0, dragLastY = 0;
+  bool dragMoved = false;
+
+  // Tooltips.
+  const ui::Control* hover = nullptr;
+  bool tipSuppressed = false;
+  std::int64_t tipDue = -1;
+  Tooltip tip;
+
+  bool textInputOn = false;
+
+  ~Impl() {
+    painter.reset();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+  }
+
+  static std::int64_t now() { return static_cast<std::int64_t>(SDL_GetTicks64()); }
+
+  void traceLine(const char* what) {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::fprintf(stderr, "tiberlund-trace %s %d %lld.%06ld\n", what, frames,
+                 static_cast<long long>(ts.tv_sec), ts.tv_nsec / 1000);
+  }
+
+  void draw() {
+    if (!painter || !form) return;
+    if (fonts.takeAddedFlag()) painter->forgetText();
+    if (tip.shown && (!hover || !hover->showing() || hover->hint().empty())) tip.shown = false;
+    painter->draw(*form, tip);
+    SDL_RenderPresent(renderer);
+    form->clearDirty();
+    repaint = false;
+    ++frames;
+    if (trace) traceLine("frame");
+  }
+
+  void drawIfNeeded() {
+    if (form && (form->dirty() || repaint)) draw();
+  }
+
+  void createWindow(ui::Form& f);
+  void shapeWindow();
+  std::int64_t timeout(std::int64_t timerWait);
+  void handle(const SDL_Event& ev, const std::function<void()>& onFirstActivate, bool& activated);
+  void afterBatch();
+  void mouseMoved(int x, int y);
+  void pressed();
+};
+
+void Platform::Impl::createWindow(ui::Form& f) {
+  form = &f;
+  window = SDL_CreateWindow(f.caption().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, f.width(),
+                            f.height(), SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+  if (!window) throw StartupError(std::string("cannot make the window: ") + SDL_GetError());
+  const char* iconName = "icon/icon-32.png";
+  if (!assets::find(iconName))
+    for (const assets::Asset& a : assets::all())
+      if (std::string_view(a.name).starts_with("icon/")) {
+        iconName = a.name;
+        break;
+      }
+  if (SDL_Surface* icon = loadPictureSurface(iconName)) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
+  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) throw StartupError(std::string("cannot make the window's renderer: ") + SDL_GetError());
+  painter = std::make_unique<Painter>(renderer, fonts);
+  // Creating the renderer may have re-created the X window: shape it now.
+  shapeWindow();
+}
+
+void Platform::Impl::shapeWindow() {
+  std::vector<ShapeRect> region;
+  if (const assets::Asset* r = assets::find("region.txt")) region = parseRegion(r->bytes());
+  if (region.empty()) region.push_back({0, 0, form->width(), form->height()});
+  SDL_Surface* skin = nullptr;
+  int skinX = 0, skinY = 0;
+  SDL_Rect skinBox{0, 0, 0, 0};
+  if (const ui::Control* drag = form->dragControl(); drag && drag->kind() == ui::Kind::Image) {
+    const auto& img = static_cast<const ui::Image&>(*drag);
+    if (!img.picture().empty()) skin = loadPictureSurface(img.picture());
+    skinBox = {img.windowLeft(), img.windowTop(), img.width(), img.height()};
+    skinX = skinBox.x + img.pictureLeft();
+    skinY = skinBox.y + img.pictureTop();
+  }
+  auto keyed = [&](int x, int y) {
+    if (!skin || x < skinBox.x || y < skinBox.y || x >= skinBox.x + skinBox.w || y >= skinBox.y + skinBox.h)
+      return false;
+    return isLime(skin, x - skinX, y - skinY);
+  };
+  std::vector<ShapeRect> rects = shapeRects(region, form->width(), form->height(), keyed);
+  if (skin) SDL_FreeSurface(skin);
+  applyX11Shape(window, rects);  // not an X11 window: no shape, quietly
+}
+
+std::int64_t Platform::Impl::timeout(std::int64_t timerWait) {
+  // After a tick with no handler since, another tick can change nothing:
+  // sleep until the next event.
+  std::int64_t t = (timerWait < 0 || form->quietSinceTick()) ? -1 : timerWait;
+  if (tipDue >= 0) {
+    std::int64_t d = std::max<std::int64_t>(0, tipDue - now());
+    t = t < 0 ? d : std::min(t, d);
+  }
+  return t;
+}
+
+void Platform::Impl::mouseMoved(int x, int y) {
+  const ui::Control* c = form->hitTest(x, y);
+  if (c && c->kind() == ui::Kind::Form) c = nullptr;
+  cursors.hover(c);
+  if (c != hover) {
+    hover = c;
+    tipSuppressed = false;
+    if (tip.shown) {
+      tip.shown = false;
+      repaint = true;
+    }
+    tipDue = -1;
+  }
+  if (!tip.shown && !tipSuppressed && hover && !hover->hint().empty()) {
+    tip.x = x;
+    tip.y = y;
+    tipDue = now() + kTooltipDelayMs;  // the mouse must rest
+  }
+}
+
+void Platform::Impl::pressed() {
+  if (tip.shown) repaint = true;
+  tip.shown = false;
+  tipSuppressed = true;
+  tipDue = -1;
+}
+
+void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& onFirstActivate,
+                            bool& activated) {
+  Uint32 id = SDL_GetWindowID(window);
+  switch (ev.type) {
+    case SDL_QUIT:
+      form->close();
+      break;
+    case SDL_WINDOWEVENT:
+      if (ev.window.windowID != id) break;
+      switch (ev.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          form->close();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          repaint = true;
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          repaint = true;
+          if (!activated) {
+            activated = true;
+            if (onFirstActivate) onFirstActivate();
+          }
+          break;
+        case SDL_WINDOWEVENT_LEAVE:
+          if (!dragging) {
+            if (tip.shown) repaint = true;
+            tip.shown = false;
+            tipDue = -1;
+            hover = nullptr;
+          }
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if (ev.motion.windowID != id) break;
+      if (dragging) {
+        int gx = 0, gy = 0;
+        SDL_GetGlobalMouseState(&gx, &gy);
+        dragLastX = dragWinX + gx - dragMouseX;
+        dragLastY = dragWinY + gy - dragMouseY;
+        dragMoved = true;
+      } else {
+        mouseMoved(ev.motion.x, ev.motion.y);
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN: {
+      if (ev.button.windowID != id) break;
+      if (trace) traceLine("press");
+      pressed();
+      if (dragging) break;
+      ui::MouseButton b = ev.button.button == SDL_BUTTON_LEFT    ? ui::MouseButton::Left
+                          : ev.button.button == SDL_BUTTON_RIGHT ? ui::MouseButton::Right
+                                                                 : ui::MouseButton::Middle;
+      if (b == ui::MouseButton::Left && form->dragControl() &&
+          form->hitTest(ev.button.x, ev.button.y) == form->dragControl()) {
+        dragging = true;
+        SDL_GetGlobalMouseState(&dragMouseX, &dragMouseY);
+        SDL_GetWindowPosition(window, &dragWinX, &dragWinY);
+        dragLastX = dragWinX;
+        dragLastY = dragWinY;
+        dragMoved = false;
+        SDL_CaptureMouse(SDL_TRUE);
+        break;
+      }
+      if (ev.button.button == SDL_BUTTON_LEFT || ev.button.button == SDL_BUTTON_RIGHT ||
+          ev.button.button == SDL_BUTTON_MIDDLE)
+        form->mouseDown(ev.button.x, ev.button.y, b);
+      break;
+    }
+    case SDL_MOUSEBUTTONUP: {
+      if (ev.button.windowID != id) break;
+      if (trace) traceLine("release");
+      if (dragging) {
+        if (ev.button.button == SDL_BUTTON_LEFT) {
+          dragging = false;
+          SDL_CaptureMouse(SDL_FALSE);
+        }
+        break;
+      }
+      if (ev.button.button == SDL_BUTTON_LEFT)
+        form->mouseUp(ev.button.x, ev.button.y, ui::MouseButton::Left);
+      else if (ev.button.button == SDL_BUTTON_RIGHT)
+        form->mouseUp(ev.button.x, ev.button.y, ui::MouseButton::Right);
+      else if (ev.button.button == SDL_BUTTON_MIDDLE)
+        form->mouseUp(ev.button.x, ev.button.y, ui::MouseButton::Middle);
+      break;
+    }
+    case SDL_KEYDOWN: {
+      if (ev.key.windowID != id) break;
+      pressed();
+      const SDL_Keysym& k = ev.key.keysym;
+      bool ctrl = (k.mod & KMOD_CTRL) != 0;
+      if (ctrl && k.sym == SDLK_v) {
+        if (SDL_HasClipboardText()) {
+          char* clip = SDL_GetClipboardText();
+          if (clip) {
+            form->textInput(clip);
+            SDL_free(clip);
+          }
+        }
+        break;
+      }
+      bool shift = false;
+      std::optional<ui::Key> key = mapKey(k, shift);
+      if (!key) break;
+      // In an edit box a space arrives as text.
+      if (*key == ui::Key::Space && form->focused() && form->focused()->kind() == ui::Kind::Edit) break;
+      form->key(*key, shift);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      if (ev.text.windowID != id) break;
+      form->textInput(ev.text.text);
+      break;
+    default:
+      break;
+  }
+}
+
+void Platform::Impl::afterBatch() {
+  if (dragging && dragMoved) {
+    dragMoved = false;
+    if (!moveX11Window(window, dragLastX, dragLastY)) SDL_SetWindowPosition(window, dragLastX, dragLastY);
+  }
+  bool wantText = form->focused() && form->focused()->kind() == ui::Kind::Edit && form->focused()->showing();
+  if (wantText != textInputOn) {
+    textInputOn = wantText;
+    if (wantText)
+      SDL_StartTextInput();
+    else
+      SDL_StopTextInput();
+  }
+  if (tipDue >= 0 && now() >= tipDue) {
+    tipDue = -1;
+    if (hover && hover->showing() && !hover->hint().empty()) {
+      tip.shown = true;
+      tip.text = hover->hint();
+      repaint = true;
+    }
+  }
+}
+
+void ModalErrorBox::show(const std::string& title, const std::string& text) {
+  Platform::Impl& p = impl_;
+  ModalHost host;
+  if (p.window && p.form) {
+    host.gameWindowId = SDL_GetWindowID(p.window);
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(p.window, &x, &y);
+    SDL_GetWindowSize(p.window, &w, &h);
+    host.over = {x, y, w, h};
+    if (p.dragging) {
+      p.dragging = false;
+      SDL_CaptureMouse(SDL_FALSE);
+    }
+    p.pressed();
+    // Deep nesting (a timer that fails on every tick) stops the game's
+    // timers inside the innermost boxes.
+    bool runTimers = p.modalDepth < 4;
+    host.idle = [&p, runTimers]() -> std::int64_t {
+      std::int64_t wait = runTimers ? p.form->runTimers(Platform::Impl::now()) : -1;
+      p.drawIfNeeded();
+      return (wait < 0 || p.form->quietSinceTick()) ? -1 : wait;
+    };
+    host.gameEvent = [&p](const SDL_Event& ev) {
+      if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) p.repaint = true;
+      if (ev.window.event == SDL_WINDOWEVENT_CLOSE) p.form->close();
+    };
+    host.quitRequested = [&p] { p.form->close(); };
+  }
+  ++p.modalDepth;
+  runErrorBox(p.fonts, title, text, host);
+  --p.modalDepth;
+  if (p.form) p.repaint = true;
+}
+
+Platform::Platform() : impl_(std::make_unique<Impl>()) {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::string why = SDL_GetError();
+    SDL_Quit();
+    throw StartupError("cannot open the display: " + (why.empty() ? std::string("no video device") : why));
+  }
+  SDL_StopTextInput();
+  if (TTF_Init() != 0) {
+    std::string why = TTF_GetError();
+    SDL_Quit();
+    throw StartupError("cannot start the font renderer: " + why);
+  }
+  IMG_Init(IMG_INIT_PNG);
+  impl_->trace = [] {
+    const char* t = std::getenv("TIBERLUND_TRACE_FRAMES");
+    return t && *t && *t != '0';
+  }();
+  impl_->audio = std::make_unique<Audio>();
+}
+
+Platform::~Platform() {
+  impl_->audio.reset();
+  impl_->painter.reset();
+  if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
+  impl_->renderer = nullptr;
+  if (impl_->window) SDL_DestroyWindow(impl_->window);
+  impl_->window = nullptr;
+  impl_.reset();  // the fonts close before SDL_ttf stops
+  IMG_Quit();
+  TTF_Quit();
+  SDL_Quit();
+}
+
+ui::Services Platform::services() {
+  Impl& p = *impl_;
+  return ui::Services{&p.audio->sound(), &p.audio->music(), &p.fonts, &p.cursors,
+                      &p.opener,         &p.errors,         &p.fonts};
+}
+
+int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) {
+  Impl& p = *impl_;
+  // Fonts added while the form was created change the labels' widths.
+  forEachLabel(form, [](ui::Label& l) { l.relayout(); });
+  p.createWindow(form);
+  SDL_ShowWindow(p.window);
+  p.draw();
+  bool activated = false;
+  while (!form.closed()) {
+    std::int64_t wait = form.runTimers(Impl::now());
+    p.drawIfNeeded();
+    if (form.closed()) break;
+    std::int64_t t = p.timeout(wait);
+    SDL_Event ev;
+    int got = t < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, static_cast<int>(std::min<std::int64_t>(t, INT_MAX)));
+    if (got) {
+      do {
+        p.handle(ev, onFirstActivate, activated);
+      } while (!form.closed() && SDL_PollEvent(&ev));
+    }
+    p.afterBatch();
+  }
+  p.dragging = false;
+  SDL_CaptureMouse(SDL_FALSE);
+  SDL_HideWindow(p.window);
+  p.form = nullptr;
+  return 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+#pragma once
+// The few things the window needs from X11 itself, through SDL's window
+// information. Each returns false when the window is not an X11 window (for
+// example under SDL's dummy video driver), and then does nothing.
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/shape.h"
+
+namespace platform {
+
+// Sets both the bounding and the input shape of the window: only these
+// rectangles are drawn and take the mouse.
+bool applyX11Shape(SDL_Window* window, const std::vector<ShapeRect>& rects);
+
+// Asks the X server (or the window manager) to move the window without
+// waiting for the move to happen.
+bool moveX11Window(SDL_Window* window, int x, int y);
+
+}  // namespace platform
