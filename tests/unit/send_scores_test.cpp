@@ -1,0 +1,120 @@
+// The sending panel: which message the send area hands over, that the panels
+// close whatever happens, the boxes checked again on opening, and the manual.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "settings.h"
+#include "ui/error.h"
+#include "window_fixture.h"
+
+namespace {
+
+using testing_support::WindowTest;
+
+class SendScores : public WindowTest {
+ protected:
+  std::string initialScores() const override { return "1650\r\n2550\r\n"; }
+  void SetUp() override {
+    WindowTest::SetUp();
+    clickOn("Cross");
+    clickOn("hiskore");
+    clickOn("Image21");
+    form().get<ui::EditBox>("name").setText("pegfan");
+    form().get<ui::EditBox>("mail").setText("x");
+    form().get<ui::EditBox>("smtp").setText("mail.test:2525");
+  }
+  void check(bool triangle, bool cross) {
+    form().get<ui::CheckBox>("trianglecheck").setChecked(triangle);
+    form().get<ui::CheckBox>("crosscheck").setChecked(cross);
+  }
+  static std::string subjectOf(const std::vector<std::string>& lines) {
+    for (const auto& l : lines)
+      if (l.rfind("Subject: ", 0) == 0) return l.substr(9);
+    return "";
+  }
+};
+
+TEST_F(SendScores, TheBoxesChooseTheSubjectAndThePanelsAlwaysClose) {
+  struct Case {
+    bool triangle, cross;
+    const char* subject;  // nullptr: nothing is sent
+  };
+  const Case cases[] = {
+      {true, true, "tiberlund-pegfanoboji1650-2550-x"},
+      {false, true, "tiberlund-pegfancross2550-x"},
+      {true, false, "tiberlund-pegfantriangle1650-x"},
+      {false, false, nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.subject ? k.subject : "no message");
+    sent.clear();
+    c("best").show();
+    c("sendonline").show();
+    check(k.triangle, k.cross);
+    clickOn("send");
+    if (k.subject) {
+      ASSERT_EQ(sent.size(), 1u);
+      EXPECT_EQ(subjectOf(sent[0].lines), k.subject);
+      EXPECT_EQ(sent[0].sender, "x");
+      EXPECT_EQ(sent[0].recipients, settings::scoreMailbox);
+      EXPECT_EQ(sent[0].server, "mail.test:2525");
+    } else {
+      EXPECT_TRUE(sent.empty());
+    }
+    EXPECT_FALSE(c("sendonline").visible());
+    EXPECT_FALSE(c("best").visible());
+  }
+  EXPECT_TRUE(rec.errors.shown.empty());
+}
+
+TEST_F(SendScores, TheScoresAreThoseTheBestScorePanelShows) {
+  work.write("data/score.dat", "1\r\n2\r\n");  // stored after the panel opened
+  check(true, true);
+  clickOn("send");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(subjectOf(sent[0].lines), "tiberlund-pegfanoboji1650-2550-x");
+}
+
+class SendScoresFailing : public SendScores {
+ protected:
+  bool sendMail(const std::string&, const std::string&, const std::string&,
+                const std::vector<std::string>&) override {
+    ++attempts;
+    throw ui::Error("Connection refused");
+  }
+  int attempts = 0;
+};
+
+TEST_F(SendScoresFailing, AFailedSendIsDroppedWithoutAWord) {
+  clickOn("send");
+  EXPECT_EQ(attempts, 1);
+  EXPECT_TRUE(rec.errors.shown.empty());
+  EXPECT_FALSE(c("sendonline").visible());
+  EXPECT_FALSE(c("best").visible());
+}
+
+TEST_F(SendScores, OpeningThePanelChecksBothBoxesAgain) {
+  clickOn("trianglecheck");
+  clickOn("crosscheck");
+  ASSERT_FALSE(form().get<ui::CheckBox>("trianglecheck").checked());
+  ASSERT_FALSE(form().get<ui::CheckBox>("crosscheck").checked());
+  clickOn("Image26");  // back: the sending panel shuts, the best-score panel stays
+  EXPECT_FALSE(c("sendonline").visible());
+  EXPECT_TRUE(c("best").visible());
+  clickOn("Image21");
+  EXPECT_TRUE(c("sendonline").visible());
+  EXPECT_TRUE(c("best").visible());
+  EXPECT_TRUE(form().get<ui::CheckBox>("trianglecheck").checked());
+  EXPECT_TRUE(form().get<ui::CheckBox>("crosscheck").checked());
+}
+
+TEST_F(SendScores, TheQuestionMarkOpensTheManualBesideTheProgram) {
+  clickOn("Image27");
+  EXPECT_EQ(rec.opener.opened,
+            std::vector<std::string>{"file://" + std::filesystem::current_path().string() + "/Manual.html"});
+  EXPECT_TRUE(c("sendonline").visible());
+  EXPECT_TRUE(sent.empty());
+}
+
+}  // namespace
