@@ -157,6 +157,7 @@ struct Platform::Impl {
   bool dragging = false;
   int dragMouseX = 0, dragMouseY = 0, dragWinX = 0, dragWinY = 0, dragLastX = 0, dragLastY = 0;
   bool dragMoved = false;
+  bool xDragEvents = false;  // the X server's pointer events drive the drag
 
   // Tooltips.
   const ui::Control* hover = nullptr;
@@ -197,6 +198,14 @@ struct Platform::Impl {
     if (form && (form->dirty() || repaint)) draw();
   }
 
+  void endDrag() {
+    dragging = false;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+    SDL_CaptureMouse(SDL_FALSE);
+  }
+  void globalMouse(int& x, int& y) {
+    if (!x11PointerPosition(window, x, y)) SDL_GetGlobalMouseState(&x, &y);
+  }
   void createWindow(ui::Form& f);
   void shapeWindow();
   std::int64_t timeout(std::int64_t timerWait);
@@ -327,11 +336,25 @@ void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& on
           break;
       }
       break;
+    case SDL_SYSWMEVENT: {
+      // While dragging: the X server's own pointer events, with screen
+      // coordinates. (SDL drops a motion whose window coordinates did not
+      // change, which is every motion that the window's move followed.)
+      int gx = 0, gy = 0;
+      if (dragging && x11PointerEvent(ev, gx, gy)) {
+        xDragEvents = true;
+        dragLastX = dragWinX + gx - dragMouseX;
+        dragLastY = dragWinY + gy - dragMouseY;
+        dragMoved = true;
+      }
+      break;
+    }
     case SDL_MOUSEMOTION:
       if (ev.motion.windowID != id) break;
       if (dragging) {
+        if (xDragEvents) break;
         int gx = 0, gy = 0;
-        SDL_GetGlobalMouseState(&gx, &gy);
+        globalMouse(gx, gy);
         dragLastX = dragWinX + gx - dragMouseX;
         dragLastY = dragWinY + gy - dragMouseY;
         dragMoved = true;
@@ -350,11 +373,13 @@ void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& on
       if (b == ui::MouseButton::Left && form->dragControl() &&
           form->hitTest(ev.button.x, ev.button.y) == form->dragControl()) {
         dragging = true;
-        SDL_GetGlobalMouseState(&dragMouseX, &dragMouseY);
+        globalMouse(dragMouseX, dragMouseY);
         SDL_GetWindowPosition(window, &dragWinX, &dragWinY);
         dragLastX = dragWinX;
         dragLastY = dragWinY;
         dragMoved = false;
+        xDragEvents = false;
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         SDL_CaptureMouse(SDL_TRUE);
         break;
       }
@@ -367,10 +392,7 @@ void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& on
       if (ev.button.windowID != id) break;
       if (trace) traceLine("release");
       if (dragging) {
-        if (ev.button.button == SDL_BUTTON_LEFT) {
-          dragging = false;
-          SDL_CaptureMouse(SDL_FALSE);
-        }
+        if (ev.button.button == SDL_BUTTON_LEFT) endDrag();
         break;
       }
       if (ev.button.button == SDL_BUTTON_LEFT)
@@ -414,7 +436,7 @@ void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& on
 }
 
 void Platform::Impl::afterBatch() {
-  if (dragging && dragMoved) {
+  if (dragMoved) {  // also the last motion of a drag that just ended
     dragMoved = false;
     if (!moveX11Window(window, dragLastX, dragLastY)) SDL_SetWindowPosition(window, dragLastX, dragLastY);
   }
@@ -445,16 +467,14 @@ void ModalErrorBox::show(const std::string& title, const std::string& text) {
     SDL_GetWindowPosition(p.window, &x, &y);
     SDL_GetWindowSize(p.window, &w, &h);
     host.over = {x, y, w, h};
-    if (p.dragging) {
-      p.dragging = false;
-      SDL_CaptureMouse(SDL_FALSE);
-    }
+    if (p.dragging) p.endDrag();
     p.pressed();
     // Deep nesting (a timer that fails on every tick) stops the game's
     // timers inside the innermost boxes.
     bool runTimers = p.modalDepth < 4;
     host.idle = [&p, runTimers]() -> std::int64_t {
-      std::int64_t wait = runTimers ? p.form->runTimers(Platform::Impl::now()) : -1;
+      std::int64_t wait =
+          runTimers && !p.form->quietSinceTick() ? p.form->runTimers(Platform::Impl::now()) : -1;
       p.drawIfNeeded();
       return (wait < 0 || p.form->quietSinceTick()) ? -1 : wait;
     };
@@ -522,7 +542,8 @@ int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) 
   p.draw();
   bool activated = false;
   while (!form.closed()) {
-    std::int64_t wait = form.runTimers(Impl::now());
+    // A tick after a tick with no handler in between can change nothing.
+    std::int64_t wait = form.quietSinceTick() ? -1 : form.runTimers(Impl::now());
     p.drawIfNeeded();
     if (form.closed()) break;
     std::int64_t t = p.timeout(wait);
@@ -535,8 +556,7 @@ int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) 
     }
     p.afterBatch();
   }
-  p.dragging = false;
-  SDL_CaptureMouse(SDL_FALSE);
+  if (p.dragging) p.endDrag();
   SDL_HideWindow(p.window);
   p.form = nullptr;
   return 0;

@@ -48,4 +48,35 @@ bool moveX11Window(SDL_Window* window, int x, int y) {
   return true;
 }
 
+bool x11PointerEvent(const SDL_Event& event, int& x, int& y) {
+  if (event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+    return false;
+  const XEvent& xe = event.syswm.msg->msg.x11.event;
+  switch (xe.type) {
+    case MotionNotify:
+      x = xe.xmotion.x_root;
+      y = xe.xmotion.y_root;
+      return true;
+    case ButtonPress:
+    case ButtonRelease:
+      x = xe.xbutton.x_root;
+      y = xe.xbutton.y_root;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool x11PointerPosition(SDL_Window* window, int& x, int& y) {
+  Display* display = nullptr;
+  Window xwin = 0;
+  if (!x11Of(window, display, xwin)) return false;
+  Window root = 0, child = 0;
+  int wx = 0, wy = 0;
+  unsigned int mask = 0;
+  if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &wx, &wy, &mask))
+    return false;
+  return true;
+}
+
 }  // namespace platform

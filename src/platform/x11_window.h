@@ -18,4 +18,12 @@ bool applyX11Shape(SDL_Window* window, const std::vector<ShapeRect>& rects);
 // waiting for the move to happen.
 bool moveX11Window(SDL_Window* window, int x, int y);
 
+// The pointer's position on the screen, asked of the X server itself (SDL's
+// global mouse state can lag behind without XInput2 raw events).
+bool x11PointerPosition(SDL_Window* window, int& x, int& y);
+
+// For an SDL_SYSWMEVENT that carries an X pointer motion or button event:
+// the pointer's position on the screen at that event.
+bool x11PointerEvent(const SDL_Event& event, int& x, int& y);
+
 }  // namespace platform
