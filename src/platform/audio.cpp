@@ -95,8 +95,8 @@ class Music : public ui::MusicOutput {
     if (started_) throw ui::Error("Component is buisy");
     started_ = true;
     if (!device_.open) return;
-    feed_ = std::make_unique<MusicFeed>(std::make_unique<VorbisLoop>(kMusicFile),
-                                        device_.format, device_.channels, device_.rate);
+    feed_ = std::make_unique<MusicFeed>(std::make_unique<VorbisLoop>(kMusicFile), device_.format,
+                                        device_.channels, device_.rate);
     Mix_HookMusic(musicHook, feed_.get());
   }
 

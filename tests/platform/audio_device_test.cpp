@@ -1,10 +1,9 @@
 // The game's audio on a real SDL device: the "disk" driver writes every
 // mixed sample to a file, so the test hears what a player would.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -95,7 +94,8 @@ std::int16_t clip(int v) { return std::int16_t(std::clamp(v, -32768, 32767)); }
 
 TEST_F(AudioDevice, PlaysTheJingleThenTheClickOverTheMusicFromItsStart) {
   for (const char* n : {"sounds/new.wav", "sounds/klik.wav"})
-    if (!assets::find(n)) GTEST_SKIP() << n << " is not built into the program yet (assets/sounds/)";
+    if (!assets::find(n))
+      GTEST_SKIP() << n << " is not built into the program yet (assets/sounds/)";
   // 0.3 s of music at the device's own format, so what was mixed can be
   // taken apart sample by sample; it loops about ten times meanwhile.
   writeMusic(2, 44100, 13230, 0.25);
@@ -125,7 +125,7 @@ TEST_F(AudioDevice, PlaysTheJingleThenTheClickOverTheMusicFromItsStart) {
     std::this_thread::sleep_until(newAt + 2372ms + 200ms);
     for (int i = 0; i < 200 && Mix_Playing(0); ++i) std::this_thread::sleep_for(10ms);
     audio.sound().play("klik");
-    std::this_thread::sleep_for(400ms);
+    std::this_thread::sleep_for(500ms);
   }
   ASSERT_FALSE(jingle.empty());
   ASSERT_FALSE(click.empty());

@@ -68,7 +68,8 @@ std::string wave(int formatTag, int channels, int rate, int bits, std::uint32_t 
   std::string fmt = u16(unsigned(formatTag)) + u16(unsigned(channels)) + u32(std::uint32_t(rate)) +
                     u32(std::uint32_t(rate * block)) + u16(unsigned(block)) + u16(unsigned(bits));
   std::string body = "WAVE" + std::string("fmt ") + u32(16) + fmt + extra + "data" +
-                     u32(dataBytes) + std::string(std::min<std::size_t>(dataBytes, dataPresent), '\0');
+                     u32(dataBytes) +
+                     std::string(std::min<std::size_t>(dataBytes, dataPresent), '\0');
   return "RIFF" + u32(std::uint32_t(body.size())) + body;
 }
 

@@ -68,8 +68,8 @@ TEST_F(MusicFiles, LoopJoinsSampleExactly) {
   };
   const Case cases[] = {{1, 22050, 5513, 777}, {2, 44100, 11025, 4096}, {2, 8000, 1000, 1}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.channels << " ch " << c.rate << " Hz, reads of "
-                                    << c.step);
+    SCOPED_TRACE(testing::Message()
+                 << c.channels << " ch " << c.rate << " Hz, reads of " << c.step);
     VorbisLoop loop(makeSine(c.channels, c.rate, c.frames).string());
     ASSERT_TRUE(loop.playable());
     const std::size_t period = std::size_t(c.frames) * std::size_t(c.channels);
@@ -116,7 +116,8 @@ TEST_F(MusicFiles, AStreamThatBreaksMidwayNeverLeavesAGap) {
   // Noise under the sine, so the audio outweighs the headers by far.
   auto samples = audio_test::sine(1, 22050, 22050 * 2, 441.0, 0.4);
   std::uint32_t seed = 1;
-  for (auto& v : samples) v = std::int16_t(v + int((seed = seed * 1664525u + 1013904223u) >> 20) - 2048);
+  for (auto& v : samples)
+    v = std::int16_t(v + int((seed = seed * 1664525u + 1013904223u) >> 20) - 2048);
   auto full = dir.path() / "long.ogg";
   ASSERT_TRUE(audio_test::writeOgg(full, 1, 22050, samples));
   auto bytes = audio_test::readBytes(full);
@@ -173,8 +174,8 @@ TEST_F(MusicFiles, FeedConvertsToTheDevicesFormatAndKeepsLooping) {
 }
 
 TEST_F(MusicFiles, FeedWithoutMusicGivesSilence) {
-  MusicFeed none(std::make_unique<VorbisLoop>((dir.path() / "nowhere.ogg").string()),
-                 AUDIO_S16SYS, 2, 44100);
+  MusicFeed none(std::make_unique<VorbisLoop>((dir.path() / "nowhere.ogg").string()), AUDIO_S16SYS,
+                 2, 44100);
   auto out = feedFrames(none, 2, 4096);
   EXPECT_EQ(std::count(out.begin(), out.end(), 0), std::ptrdiff_t(out.size()));
   MusicFeed null(nullptr, AUDIO_U8, 1, 22050);
@@ -184,8 +185,8 @@ TEST_F(MusicFiles, FeedWithoutMusicGivesSilence) {
 }
 
 TEST_F(MusicFiles, FadeOutEndsInSilenceAndStaysThere) {
-  MusicFeed feed(std::make_unique<VorbisLoop>(makeSine(2, 44100, 11025).string()), AUDIO_S16SYS,
-                 2, 44100);
+  MusicFeed feed(std::make_unique<VorbisLoop>(makeSine(2, 44100, 11025).string()), AUDIO_S16SYS, 2,
+                 44100);
   feedFrames(feed, 2, 2000);
   EXPECT_FALSE(feed.faded());
   feed.fadeOut(1323);  // 30 ms
@@ -195,7 +196,8 @@ TEST_F(MusicFiles, FadeOutEndsInSilenceAndStaysThere) {
   int last = 40000;
   for (std::size_t p = 0; p < 3; ++p) {
     int peak = 0;
-    for (std::size_t k = p * 441; k < (p + 1) * 441; ++k) peak = std::max(peak, std::abs(int(out[k * 2])));
+    for (std::size_t k = p * 441; k < (p + 1) * 441; ++k)
+      peak = std::max(peak, std::abs(int(out[k * 2])));
     EXPECT_LT(peak, last) << "period " << p;
     last = peak;
   }

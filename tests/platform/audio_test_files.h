@@ -90,8 +90,8 @@ inline std::vector<std::int16_t> sine(int channels, int rate, int frames, double
   std::vector<std::int16_t> s(std::size_t(frames) * std::size_t(channels));
   for (int i = 0; i < frames; ++i)
     for (int c = 0; c < channels; ++c)
-      s[std::size_t(i) * std::size_t(channels) + std::size_t(c)] = std::int16_t(std::lround(
-          32767.0 * amplitude * std::sin(2 * M_PI * hz * i / rate + c * M_PI / 2)));
+      s[std::size_t(i) * std::size_t(channels) + std::size_t(c)] = std::int16_t(
+          std::lround(32767.0 * amplitude * std::sin(2 * M_PI * hz * i / rate + c * M_PI / 2)));
   return s;
 }
 
