@@ -1,0 +1,373 @@
+"""Shared pieces of the end-to-end runs of the real game under Xvfb.
+
+A run starts its own X server on a free display, copies the files the game
+reads (data/, cursor.cur, Manual.html) into a fresh temporary directory, starts
+the binary there, drives it with xdotool and looks at it through screenshots
+and the files it writes. Everything started is stopped again, whatever happens.
+
+Environment: TIBERLUND_BINARY (the built game), TIBERLUND_SOURCE_DIR (the repo),
+TIBERLUND_BUILD_DIR (the build directory, for generated/settings.h).
+"""
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image, ImageGrab
+
+SOURCE = os.environ.get("TIBERLUND_SOURCE_DIR") or os.path.dirname(
+    os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+BINARY = os.environ.get("TIBERLUND_BINARY", "")
+BUILD_DIR = os.environ.get("TIBERLUND_BUILD_DIR", "")
+PICTURES = os.path.join(SOURCE, "assets", "pictures")
+
+SCREEN_W, SCREEN_H = 1024, 768
+WIN_W, WIN_H = 592, 460
+KEY = (0, 255, 0)  # the lime colour key: such picture pixels are not drawn
+
+# Window positions of the controls used by several runs.
+CROSS_ICON = (26 + 348 + 15, 21 + 135 + 15)
+TRIANGLE_ICON = (26 + 230 + 15, 21 + 135 + 15)
+MENU_BUTTON = (411 + 52, 49 + 10)
+MENU_AT = (411, 76)  # the first menu entry's corner; entries 105 x 20, 21 apart
+MENU_ROWS = {"first": 0, "help": 1, "scores": 2, "about": 3, "quit": 4}
+CZECH_FLAG = (466 + 15, 298 + 9)
+ENGLISH_FLAG = (432 + 15, 314 + 9)
+SAVE_SCORE = (411 + 52, 186 + 10)
+SAVE_OK = (88 + 209 + 42, 112 + 80 + 20)
+
+
+def menu_entry(row):
+    """The centre of a menu entry, by row name."""
+    return (MENU_AT[0] + 52, MENU_AT[1] + 21 * MENU_ROWS[row] + 10)
+
+
+def cross_hole(n):
+    """(left, top) of Cross hole n in the window: rows 1, 2, 6, 7 hold columns 3..5."""
+    rows = [(3, 5), (3, 5), (1, 7), (1, 7), (1, 7), (3, 5), (3, 5)]
+    for r, (first, last) in enumerate(rows, start=1):
+        for c in range(first, last + 1):
+            n -= 1
+            if n == 0:
+                return (40 + 48 * (c - 1), 72 + 48 * (r - 1))
+    raise ValueError("no such hole")
+
+
+def centre(place, size=44):
+    return (place[0] + size // 2, place[1] + size // 2)
+
+
+def setting(name):
+    """A build setting from generated/settings.h."""
+    path = os.path.join(BUILD_DIR, "generated", "settings.h")
+    with open(path, encoding="utf-8") as f:
+        m = re.search(r'\b' + re.escape(name) + r'\s*=\s*"((?:[^"\\]|\\.)*)"', f.read())
+    if not m:
+        raise RuntimeError(f"{name} is not in {path}")
+    return m.group(1).encode().decode("unicode_escape")
+
+
+def free_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_for(predicate, timeout=10.0, step=0.05):
+    """The first true value of predicate(), or its last value after timeout seconds."""
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value or time.monotonic() > end:
+            return value
+        time.sleep(step)
+
+
+class Checks:
+    """Prints one line per check and the total; exit_code() is 0 only when all passed."""
+
+    def __init__(self):
+        self.passed = 0
+        self.failed = 0
+
+    def check(self, name, ok, detail=""):
+        if ok:
+            self.passed += 1
+            print(f"PASS  {name}", flush=True)
+        else:
+            self.failed += 1
+            print(f"FAIL  {name}" + (f": {detail}" if detail else ""), flush=True)
+        return bool(ok)
+
+    def error(self, name, exc):
+        self.check(name, False, f"{type(exc).__name__}: {exc}")
+
+    def exit_code(self):
+        print(f"{self.passed} passed, {self.failed} failed", flush=True)
+        return 0 if self.failed == 0 and self.passed > 0 else 1
+
+
+def missing_tools(extra=()):
+    """Why the runs cannot happen here, or None."""
+    if not BINARY or not os.path.exists(BINARY):
+        return "TIBERLUND_BINARY is not set to the built game"
+    for tool in ("Xvfb", "xdotool", "xwininfo") + tuple(extra):
+        if not shutil.which(tool):
+            return f"{tool} is not installed"
+    return None
+
+
+def picture(name):
+    return Image.open(os.path.join(PICTURES, name + ".png")).convert("RGB")
+
+
+def _close(a, b, tol):
+    return abs(a[0] - b[0]) <= tol and abs(a[1] - b[1]) <= tol and abs(a[2] - b[2]) <= tol
+
+
+def match(shot, at, pic, box=None, skip=(), tol=10, step=2):
+    """The share of the drawn pixels of `pic` that the screenshot shows.
+
+    shot: the window's picture; at: where the picture's (0, 0) lies in the
+    window; box: (x0, y0, x1, y1) of the picture to look at (all of it when
+    None); skip: window rectangles (x, y, w, h) covered by other controls.
+    Pixels in the key colour are not drawn and are not looked at.
+    """
+    x0, y0, x1, y1 = box or (0, 0, pic.width, pic.height)
+    sp, pp = shot.load(), pic.load()
+    seen = same = 0
+    for py in range(y0, y1, step):
+        for px in range(x0, x1, step):
+            want = pp[px, py]
+            if want == KEY:
+                continue
+            wx, wy = at[0] + px, at[1] + py
+            if not (0 <= wx < shot.width and 0 <= wy < shot.height):
+                continue
+            if any(sx <= wx < sx + sw and sy <= wy < sy + sh for sx, sy, sw, sh in skip):
+                continue
+            seen += 1
+            if _close(sp[wx, wy], want, tol):
+                same += 1
+    return same / seen if seen else 0.0
+
+
+class Run:
+    """One X server, one temporary game directory and the game in it."""
+
+    def __init__(self, env=None, prepare=None):
+        self.extra_env = dict(env or {})
+        self.prepare = prepare  # called with the game directory before the start
+        self.procs = []
+        self.env = None
+        self.display = None
+        self.dir = None
+        self.game = None
+        self.wid = None
+        self.origin = None
+        self.stderr_path = None
+
+    # -- starting and stopping
+
+    def __enter__(self):
+        try:
+            self._start_x()
+            self._make_dir()
+            self._start_game()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+    def _start_x(self):
+        read_fd, write_fd = os.pipe()
+        try:
+            xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
+                 "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                start_new_session=True)
+        finally:
+            os.close(write_fd)
+        self.procs.append(xvfb)
+        number = b""
+        with os.fdopen(read_fd, "rb") as r:
+            while not number.endswith(b"\n"):
+                chunk = r.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip():
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+        self.env = dict(os.environ)
+        self.env["DISPLAY"] = self.display
+        self.env.pop("SDL_VIDEODRIVER", None)
+        self.env["SDL_AUDIODRIVER"] = "dummy"
+        self.env.update(self.extra_env)
+
+    def _make_dir(self):
+        self.dir = tempfile.mkdtemp(prefix="tiberlund-e2e-")
+        shutil.copytree(os.path.join(SOURCE, "data"), os.path.join(self.dir, "data"))
+        for name in ("cursor.cur", "Manual.html"):
+            shutil.copy(os.path.join(SOURCE, name), self.dir)
+        if self.prepare:
+            self.prepare(self.dir)
+
+    def _start_game(self):
+        self.stderr_path = os.path.join(self.dir, "game-stderr.txt")
+        with open(self.stderr_path, "wb") as err:
+            self.game = self.spawn([BINARY], cwd=self.dir, stdout=subprocess.DEVNULL, stderr=err)
+
+        def find():
+            out = self.xdotool("search", "--onlyvisible", "--name", "^Tiberlund$", check=False)
+            return out.split()[0] if out.split() else None
+
+        self.wid = wait_for(find, timeout=15)
+        if not self.wid:
+            raise RuntimeError("the game window did not appear: " + self.stderr())
+        x, y, w, h = self.geometry()
+        if (w, h) != (WIN_W, WIN_H):
+            raise RuntimeError(f"the game window is {w} x {h}")
+        self.origin = (x, y)
+        # The first frame is drawn: the welcome picture shows.
+        wait_for(lambda: self.shows("welcome", (27, 23), box=(20, 20, 460, 120)), timeout=5)
+
+    def spawn(self, argv, **kw):
+        p = subprocess.Popen(argv, env=self.env, start_new_session=True, **kw)
+        self.procs.append(p)
+        return p
+
+    def stop(self):
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                try:
+                    os.killpg(p.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+                try:
+                    p.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    try:
+                        os.killpg(p.pid, signal.SIGKILL)
+                    except ProcessLookupError:
+                        pass
+                    p.wait()
+        self.procs = []
+        if self.dir:
+            shutil.rmtree(self.dir, ignore_errors=True)
+            self.dir = None
+
+    def stderr(self):
+        try:
+            with open(self.stderr_path, "rb") as f:
+                return f.read().decode(errors="replace")
+        except (OSError, TypeError):
+            return ""
+
+    def wait_exit(self, timeout=10):
+        try:
+            return self.game.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    # -- driving
+
+    def run(self, argv, check=True):
+        r = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=30)
+        if check and r.returncode != 0:
+            raise RuntimeError(f"{argv} failed: {r.stderr}")
+        return r.stdout
+
+    def xdotool(self, *args, check=True):
+        return self.run(["xdotool", *args], check=check)
+
+    def geometry(self):
+        out = self.run(["xwininfo", "-id", self.wid])
+
+        def num(label):
+            return int(re.search(label + r":\s+(-?\d+)", out).group(1))
+        return (num("Absolute upper-left X"), num("Absolute upper-left Y"), num("Width"),
+                num("Height"))
+
+    def click(self, point, settle=0.15):
+        """A left click at a window position."""
+        sx, sy = self.origin[0] + point[0], self.origin[1] + point[1]
+        self.xdotool("mousemove", "--sync", str(sx), str(sy), "click", "1")
+        time.sleep(settle)
+
+    def keys(self, *names):
+        self.xdotool("key", "--delay", "30", *names)
+        time.sleep(0.1)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "30", text)
+        time.sleep(0.1)
+
+    # -- looking
+
+    def shot(self):
+        """The window as it shows on the screen, 592 x 460 RGB."""
+        x, y = self.origin
+        full = ImageGrab.grab(xdisplay=self.display)
+        return full.convert("RGB").crop((x, y, x + WIN_W, y + WIN_H))
+
+    def shows(self, name, at, box=None, skip=(), share=0.98, shot=None):
+        """Whether the picture `name` shows with its (0, 0) at window position `at`."""
+        return match(shot or self.shot(), at, picture(name), box, skip) >= share
+
+    def wait_shows(self, name, at, box=None, skip=(), share=0.98, timeout=5):
+        """Waits for the picture to show; gives the share of its pixels found at the end."""
+        pic = picture(name)
+        last = [0.0]
+
+        def seen():
+            last[0] = match(self.shot(), at, pic, box, skip)
+            return last[0] >= share
+        wait_for(seen, timeout=timeout, step=0.1)
+        return last[0]
+
+    def wait_gone(self, name, at, box=None, skip=(), share=0.5, timeout=5):
+        """Waits until at most `share` of the picture's pixels show; gives the last share."""
+        pic = picture(name)
+        last = [1.0]
+
+        def gone():
+            last[0] = match(self.shot(), at, pic, box, skip)
+            return last[0] <= share
+        wait_for(gone, timeout=timeout, step=0.1)
+        return last[0]
+
+    def read(self, relative, mode="rb"):
+        with open(os.path.join(self.dir, relative), mode) as f:
+            return f.read()
+
+
+def main(scenarios, tools=()):
+    """Runs each scenario(checks) in turn; a scenario that raises counts as one failure."""
+    checks = Checks()
+    why = missing_tools(tools)
+    if why:
+        print(f"SKIP  every check: {why}")
+        print("0 passed, 0 failed")
+        return 0
+    for scenario in scenarios:
+        print(f"--- {scenario.__name__}", flush=True)
+        try:
+            scenario(checks)
+        except Exception as exc:  # noqa: BLE001 - reported as a failed check
+            checks.error(f"{scenario.__name__} ran to its end", exc)
+    return checks.exit_code()
+
+
+if __name__ == "__main__":
+    sys.exit("e2e_support is a module of the end-to-end runs, not a test")
