@@ -1,0 +1,110 @@
+// The desktop opener: xdg-open found through PATH, the address as its one
+// argument, no waiting and no zombie left behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/opener.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class OpenerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tib-opener-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    fs::create_directory(dir_ / "bin");
+    // The stand-in writes its arguments (NUL-separated) and its pid, then
+    // stays until it is released (or 20 s pass).
+    std::ofstream s(dir_ / "bin" / "xdg-open");
+    s << "#!/bin/sh\n"
+         "out=\"$TIB_OPENER_OUT\"\n"
+         "echo $$ > \"$out.pid.tmp\"; mv \"$out.pid.tmp\" \"$out.pid\"\n"
+         "for a in \"$@\"; do printf '%s\\000' \"$a\"; done > \"$out.tmp\"; mv \"$out.tmp\" \"$out\"\n"
+         "i=0; while [ ! -e \"$out.release\" ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done\n";
+    s.close();
+    fs::permissions(dir_ / "bin" / "xdg-open", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    oldPath_ = path ? path : "";
+    setenv("PATH", ((dir_ / "bin").string() + ":" + oldPath_).c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", oldPath_.c_str(), 1);
+    unsetenv("TIB_OPENER_OUT");
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  static bool waitForFile(const fs::path& p) {
+    for (int i = 0; i < 1000 && !fs::exists(p); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return fs::exists(p);
+  }
+  static std::vector<std::string> readArgs(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string all = ss.str();
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < all.size(); ++i)
+      if (all[i] == '\0') {
+        out.push_back(all.substr(start, i - start));
+        start = i + 1;
+      }
+    return out;
+  }
+  static bool noChildLeft() {
+    int status = 0;
+    return waitpid(-1, &status, WNOHANG) == -1 && errno == ECHILD;
+  }
+  fs::path dir_;
+  std::string oldPath_;
+};
+
+TEST_F(OpenerTest, PassesTheAddressAsOneArgumentWithoutWaitingOrZombies) {
+  const std::vector<std::string> addresses = {
+      "https://quillon-games.example.org/",
+      "Manual.html",
+      "https://example.org/a b?x=1&y='2'\"; $(touch pwned) `id` | cat",
+      "-n --help",
+  };
+  int n = 0;
+  for (const std::string& address : addresses) {
+    fs::path out = dir_ / ("args" + std::to_string(n++));
+    setenv("TIB_OPENER_OUT", out.c_str(), 1);
+    platform::XdgOpener().open(address);
+    // Returned with the opener not reaped by us, nor left for us to reap.
+    EXPECT_TRUE(noChildLeft()) << address;
+    ASSERT_TRUE(waitForFile(out)) << "the stand-in xdg-open did not run for " << address;
+    EXPECT_EQ(readArgs(out), std::vector<std::string>{address});
+    ASSERT_TRUE(waitForFile(out.string() + ".pid"));
+    pid_t pid = 0;
+    std::ifstream(out.string() + ".pid") >> pid;
+    EXPECT_EQ(kill(pid, 0), 0) << "open() returned only after xdg-open had ended";
+    std::ofstream(out.string() + ".release").put('\n');
+  }
+  EXPECT_FALSE(fs::exists("pwned"));
+  EXPECT_FALSE(fs::exists(dir_ / "pwned"));
+}
+
+TEST_F(OpenerTest, AMissingOpenerIsIgnored) {
+  setenv("PATH", (dir_ / "nothing-here").c_str(), 1);
+  platform::XdgOpener().open("https://example.org/");
+  EXPECT_TRUE(noChildLeft());
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// The platform under SDL's dummy video driver: fonts, the event loop's
+// activation and end, and the cursor service.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/platform.h"
+#include "ui/controls.h"
+
+namespace {
+
+const char* kMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+class PlatformTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { plat_ = new platform::Platform(); }
+  static void TearDownTestSuite() {
+    delete plat_;
+    plat_ = nullptr;
+  }
+  static platform::Platform* plat_;
+};
+platform::Platform* PlatformTest::plat_ = nullptr;
+
+TEST_F(PlatformTest, AddedFontFilesAreFoundByTheirFamilyIgnoringCase) {
+  ui::Services s = plat_->services();
+  ASSERT_NE(s.fonts, nullptr);
+  ASSERT_NE(s.text, nullptr);
+  EXPECT_FALSE(s.fonts->addFontFile("/no/such/font.ttf"));
+  std::string notAFont = ::testing::TempDir() + "/not-a-font.ttf";
+  std::ofstream(notAFont) << "not a font at all";
+  EXPECT_FALSE(s.fonts->addFontFile(notAFont));
+  if (!std::filesystem::exists(kMono)) GTEST_SKIP() << kMono << " is not installed";
+
+  // The fallback sans serif is proportional; the added monospace face is not.
+  EXPECT_LT(s.text->textWidth("DejaVu Sans Mono", 16, false, "iiii"),
+            s.text->textWidth("DejaVu Sans Mono", 16, false, "MMMM"));
+  ASSERT_TRUE(s.fonts->addFontFile(kMono));
+  for (const char* name : {"DejaVu Sans Mono", "dejavu sans MONO"})
+    EXPECT_EQ(s.text->textWidth(name, 16, false, "iiii"), s.text->textWidth(name, 16, false, "MMMM")) << name;
+  EXPECT_EQ(s.text->textWidth("DejaVu Sans Mono", 16, false, ""), 0);
+  // Sizes are pixels: twice the size, twice the advance (within rounding).
+  int w16 = s.text->textWidth("DejaVu Sans Mono", 16, false, "0000000000");
+  int w32 = s.text->textWidth("DejaVu Sans Mono", 32, false, "0000000000");
+  EXPECT_NEAR(w32, 2 * w16, 10);
+}
+
+TEST_F(PlatformTest, TheCounterFontProvidesTheFamilyTheLabelsAskFor) {
+  std::string path = std::string(TIBERLUND_SOURCE_DIR) + "/data/thorazin.ttf";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "data/thorazin.ttf does not exist yet";
+  ui::Services s = plat_->services();
+  int before = s.text->textWidth("thorazin", 16, true, "1234567890");
+  ASSERT_TRUE(s.fonts->addFontFile(path));
+  int after = s.text->textWidth("thorazin", 16, true, "1234567890");
+  EXPECT_GT(after, 0);
+  EXPECT_NE(before, after) << "the labels still measure in the substitute font";
+}
+
+TEST_F(PlatformTest, RunShowsTheWindowActivatesOnceAndEndsWhenTheFormCloses) {
+  ui::Form form("Form1", 120, 80);
+  form.setServices(plat_->services());
+  form.setCaption("Tiberlund");
+  auto& label = form.add<ui::Label>(nullptr, "skore", 10, 10, 21, 20);
+  label.setAlignment(ui::Align::Right);
+  label.setFontName("no such family");
+  label.setCaption("00");
+  int activations = 0;
+  int code = plat_->run(form, [&] {
+    ++activations;
+    form.dispatch([&] { form.close(); });
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(activations, 1);
+  // run() measured the label with the real fonts; its right edge stayed.
+  EXPECT_EQ(label.left() + label.width(), 31);
+  EXPECT_EQ(label.width(), form.services().text->textWidth("", 16, false, "00"));
+  EXPECT_NE(label.width(), 21);
+}
+
+TEST_F(PlatformTest, ScreenCursorAcceptsImagesAndNothing) {
+  ui::Services s = plat_->services();
+  ui::CursorImage img;
+  img.width = img.height = 4;
+  img.hotspotX = 9;  // outside: clamped
+  img.rgba.assign(4 * 4 * 4, 0xff);
+  s.cursors->setScreenCursor(&img);
+  s.cursors->setScreenCursor(nullptr);
+  img.rgba.resize(3);  // too short for its size: the arrow
+  s.cursors->setScreenCursor(&img);
+  SUCCEED();
+}
+
+}  // namespace
