@@ -1,5 +1,7 @@
 #include "game/cross.h"
 
+#include "game/jump.h"
+
 #include <string>
 
 namespace game {
@@ -68,22 +70,8 @@ void CrossBoard::button17Click(const ui::Control& hole) {
           case 4: between = c.left() == hl + 48 && c.top() == ht; break;
         }
         if (between) {
-          gs.undoAvailable = true;
-          gs.undoMovedName = pName;
-          gs.undoRemovedName = cName;
-          gs.undoMovedTop = p.top();
-          gs.undoMovedLeft = p.left();
-          gs.undoRemovedTop = c.top();
-          gs.undoRemovedLeft = c.left();
-          if (!(gs.crossSelectedPeg == 6 && direction == 2)) ctx_.soundRequest("klik");
-          c.hide();
-          c.setTop(0);
-          c.setLeft(0);
-          gs.crossScanDone = true;
-          gs.score += 50;
-          gs.stonesLeft -= 1;
-          p.setTop(ht);
-          p.setLeft(hl);
+          makeJump(ctx_, {p, pName, c, cName, hl, ht},
+                   !(gs.crossSelectedPeg == 6 && direction == 2), gs.crossScanDone);
           gs.crossSelected = false;
         } else if (gs.crossScanIndex <= 1) {
           const bool wrong = gs.crossSelectedPeg == 1 && direction == 1;

@@ -1,5 +1,7 @@
 #include "game/triangle.h"
 
+#include "game/jump.h"
+
 #include <string>
 
 namespace game {
@@ -54,22 +56,7 @@ void TriangleBoard::buttonb5Click(const ui::Control& hole) {
         const std::string cName = "smallb" + std::to_string(gs.triangleScanIndex);
         ui::Image& c = ctx_.image(cName);
         if (c.left() == hl + dir->midFromHoleLeft && c.top() == ht + dir->midFromHoleTop) {
-          gs.undoAvailable = true;
-          gs.undoMovedName = pName;
-          gs.undoRemovedName = cName;
-          gs.undoMovedTop = p.top();
-          gs.undoMovedLeft = p.left();
-          gs.undoRemovedTop = c.top();
-          gs.undoRemovedLeft = c.left();
-          ctx_.soundRequest("klik");
-          c.hide();
-          c.setTop(0);
-          c.setLeft(0);
-          gs.triangleScanDone = true;
-          gs.score += 50;
-          gs.stonesLeft -= 1;
-          p.setTop(ht);
-          p.setLeft(hl);
+          makeJump(ctx_, {p, pName, c, cName, hl, ht}, true, gs.triangleScanDone);
           gs.triangleSelected = false;
         } else if (gs.triangleScanIndex <= 1) {
           gs.triangleSelectedPeg = 0;
