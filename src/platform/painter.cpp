@@ -237,9 +237,9 @@ void Painter::drawEdit(const ui::EditBox& e, const SDL_Rect& box, bool focused) 
   int lineH = f ? TTF_FontHeight(f) : kEditFontPx + 2;
   int ty = box.y + (box.h - lineH) / 2;
   int caretX = widthTo(e.caret());
-  // Scrolled so that the caret stays inside the field.
+  // While focused, scrolled so that the caret stays inside the field.
   int room = field.w - kEditTextLeft - 2;
-  int scroll = caretX > room ? caretX - room : 0;
+  int scroll = focused && caretX > room ? caretX - room : 0;
   int tx = box.x + kEditTextLeft - scroll;
   text("", kEditFontPx, false, s, tx, ty, kBlack);
   if (focused && e.hasSelection()) {
