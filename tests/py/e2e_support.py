@@ -157,6 +157,19 @@ def match(shot, at, pic, box=None, skip=(), tol=10, step=2):
     return same / seen if seen else 0.0
 
 
+def same_share(a, b, rect, tol=10, step=2):
+    """The share of the pixels of window rectangle (x, y, w, h) alike in two screenshots."""
+    x, y, w, h = rect
+    pa, pb = a.load(), b.load()
+    seen = same = 0
+    for wy in range(y, y + h, step):
+        for wx in range(x, x + w, step):
+            seen += 1
+            if _close(pa[wx, wy], pb[wx, wy], tol):
+                same += 1
+    return same / seen if seen else 0.0
+
+
 class Run:
     """One X server, one temporary game directory and the game in it."""
 
@@ -171,6 +184,7 @@ class Run:
         self.wid = None
         self.origin = None
         self.stderr_path = None
+        self.pointer = None
 
     # -- starting and stopping
 
@@ -302,7 +316,12 @@ class Run:
     def click(self, point, settle=0.15):
         """A left click at a window position."""
         sx, sy = self.origin[0] + point[0], self.origin[1] + point[1]
-        self.xdotool("mousemove", "--sync", str(sx), str(sy), "click", "1")
+        if (sx, sy) == self.pointer:
+            # "mousemove --sync" waits for a motion that never comes when it is there already.
+            self.xdotool("click", "1")
+        else:
+            self.xdotool("mousemove", "--sync", str(sx), str(sy), "click", "1")
+        self.pointer = (sx, sy)
         time.sleep(settle)
 
     def keys(self, *names):
@@ -345,6 +364,16 @@ class Run:
             last[0] = match(self.shot(), at, pic, box, skip)
             return last[0] <= share
         wait_for(gone, timeout=timeout, step=0.1)
+        return last[0]
+
+    def wait_like(self, before, rect, share=0.98, timeout=5):
+        """Waits for the rectangle to look as in the screenshot `before`; gives the last share."""
+        last = [0.0]
+
+        def alike():
+            last[0] = same_share(self.shot(), before, rect)
+            return last[0] >= share
+        wait_for(alike, timeout=timeout, step=0.1)
         return last[0]
 
     def read(self, relative, mode="rb"):
