@@ -104,7 +104,8 @@ def effects_alone(checks):
         if len(found) != 2:
             return
         (j0, j1, jpeak), (k0, k1, kpeak) = found
-        checks.check("silence until the Cross click, then the jingle", cross - 3 <= j0 <= cross + 50,
+        checks.check("silence until the Cross click, then the jingle",
+                     cross - 3 <= j0 <= cross + 50,
                      f"at {seconds(j0)} s, the click at {seconds(cross)} s")
         length = seconds(j1 - j0)
         checks.check("the jingle is one loud stretch of about 2.37 s",
