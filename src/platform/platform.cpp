@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -495,6 +496,9 @@ Platform::Platform() : impl_(std::make_unique<Impl>()) {
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // A mouse-driven board game keeps no screen awake (and asking D-Bus to
+  // inhibit the screen saver costs start-up time).
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::string why = SDL_GetError();
     SDL_Quit();
@@ -512,6 +516,12 @@ Platform::Platform() : impl_(std::make_unique<Impl>()) {
     return t && *t && *t != '0';
   }();
   impl_->audio = std::make_unique<Audio>();
+  // Without an open device the game is silent for good; stopping SDL's audio
+  // then also stops its ALSA hot-plug thread, which would otherwise wake ten
+  // times a second while the game sits idle. (SDL counts the subsystem's
+  // users, so the audio's own shutdown later is harmless.)
+  if (SDL_WasInit(SDL_INIT_AUDIO) && Mix_QuerySpec(nullptr, nullptr, nullptr) == 0)
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 Platform::~Platform() {
