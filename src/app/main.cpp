@@ -1,5 +1,6 @@
 // Tiberlund: peg solitaire on the Cross and the Triangle.
 #include <cstdio>
+#include <exception>
 #include <memory>
 
 #include "app/main_window.h"
@@ -10,15 +11,23 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::Platform> plat;
   try {
     plat = std::make_unique<platform::Platform>();
-  } catch (const platform::StartupError& e) {
+  } catch (const std::exception& e) {
     std::fprintf(stderr, "tiberlund: %s\n", e.what());
     return 1;
   }
+  std::unique_ptr<app::MainWindow> win;
   try {
-    app::MainWindow win(plat->services(), ui::applicationTitle(argv[0]));
-    win.create();
-    return plat->run(win.form(), [&] { win.activate(); });
-  } catch (const platform::StartupError& e) {
+    win = std::make_unique<app::MainWindow>(plat->services(), ui::applicationTitle(argv[0]));
+  } catch (const std::exception& e) {
+    // The window could not be built from its layout: fatal.
+    std::fprintf(stderr, "tiberlund: Application Error: %s\n", e.what());
+    if (auto* box = plat->services().errors) box->show("Application Error", e.what());
+    return 1;
+  }
+  try {
+    win->create();
+    return plat->run(win->form(), [&] { win->activate(); });
+  } catch (const std::exception& e) {
     std::fprintf(stderr, "tiberlund: %s\n", e.what());
     return 1;
   }
