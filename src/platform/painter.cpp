@@ -3,6 +3,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "assets/assets.h"
 
@@ -42,6 +44,21 @@ SDL_Surface* loadPictureSurface(const std::string& name) {
   return argb;
 }
 
+std::vector<SDL_Surface*> loadPictureSurfaces(const std::vector<std::string>& names) {
+  std::vector<SDL_Surface*> out(names.size(), nullptr);
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < names.size();) out[i] = loadPictureSurface(names[i]);
+  };
+  unsigned helpers = std::min<unsigned>(3, std::max(1u, std::thread::hardware_concurrency()) - 1);
+  helpers = std::min<unsigned>(helpers, static_cast<unsigned>(names.size() / 2));
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < helpers; ++t) threads.emplace_back(work);
+  work();
+  for (auto& t : threads) t.join();
+  return out;
+}
+
 bool isLime(SDL_Surface* s, int x, int y) {
   if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return false;
   auto* row = static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
@@ -65,18 +82,26 @@ void Painter::forgetText() {
   texts_.clear();
 }
 
-const Painter::Picture& Painter::picture(const std::string& name) {
-  auto it = pictures_.find(name);
-  if (it != pictures_.end()) return it->second;
+void Painter::adopt(const std::string& name, SDL_Surface* s) {
+  if (pictures_.count(name)) return;
   Picture p;
-  if (SDL_Surface* s = loadPictureSurface(name)) {
+  if (s) {
     if (usesLimeKey(s)) SDL_SetColorKey(s, SDL_TRUE, SDL_MapRGB(s->format, 0, 255, 0));
     p.texture = SDL_CreateTextureFromSurface(renderer_, s);
     p.w = s->w;
     p.h = s->h;
-    SDL_FreeSurface(s);
+    SDL_SetColorKey(s, SDL_FALSE, 0);
   }
-  return pictures_.emplace(name, p).first->second;
+  pictures_.emplace(name, p);
+}
+
+const Painter::Picture& Painter::picture(const std::string& name) {
+  auto it = pictures_.find(name);
+  if (it != pictures_.end()) return it->second;
+  SDL_Surface* s = loadPictureSurface(name);
+  adopt(name, s);
+  if (s) SDL_FreeSurface(s);
+  return pictures_.at(name);
 }
 
 const Painter::Text& Painter::rendered(const std::string& font, int px, bool bold,

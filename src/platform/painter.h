@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/fonts.h"
 #include "ui/form.h"
@@ -16,6 +17,9 @@ namespace platform {
 // Loads an embedded picture as an ARGB8888 surface; nullptr if it is missing
 // or cannot be read. The caller frees it.
 SDL_Surface* loadPictureSurface(const std::string& name);
+// Decodes several embedded pictures at once, on a few threads; the result
+// holds one surface (or nullptr) per name, in order. The caller frees them.
+std::vector<SDL_Surface*> loadPictureSurfaces(const std::vector<std::string>& names);
 // Whether a picture uses the lime key: its bottom-left pixel is pure lime.
 bool usesLimeKey(SDL_Surface* argb);
 bool isLime(SDL_Surface* argb, int x, int y);
@@ -34,6 +38,9 @@ class Painter {
   ~Painter();
 
   void draw(const ui::Form& form, const Tooltip& tip);
+  // Makes the picture's texture from a surface decoded beforehand (nullptr:
+  // the picture is missing). Does not take the surface.
+  void adopt(const std::string& name, SDL_Surface* argb);
 
   // Text in the given font and colour, with its upper-left corner at (x, y).
   // Returns the width drawn.

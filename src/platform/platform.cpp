@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -55,6 +56,13 @@ void forEachLabel(ui::Control& c, const std::function<void(ui::Label&)>& f) {
   for (ui::Control* child : c.children()) {
     if (child->kind() == ui::Kind::Label) f(*static_cast<ui::Label*>(child));
     forEachLabel(*child, f);
+  }
+}
+
+void forEachImage(const ui::Control& c, const std::function<void(const ui::Image&)>& f) {
+  for (const ui::Control* child : c.children()) {
+    if (child->kind() == ui::Kind::Image) f(*static_cast<const ui::Image*>(child));
+    forEachImage(*child, f);
   }
 }
 
@@ -167,6 +175,13 @@ struct Platform::Impl {
   Tooltip tip;
 
   bool textInputOn = false;
+  // Without an open device the game is silent for good; stopping SDL's audio
+  // then also stops its ALSA hot-plug thread, which would otherwise wake ten
+  // times a second while the game sits idle. Stopping it waits for that
+  // thread (up to 100 ms), so it is done the first time the loop goes idle,
+  // after the first frame. (SDL counts the subsystem's users, so the audio's
+  // own shutdown later is harmless.)
+  bool stopSilentAudio = false;
 
   ~Impl() {
     painter.reset();
@@ -208,7 +223,7 @@ struct Platform::Impl {
     if (!x11PointerPosition(window, x, y)) SDL_GetGlobalMouseState(&x, &y);
   }
   void createWindow(ui::Form& f);
-  void shapeWindow();
+  void shapeWindow(SDL_Surface* skin);
   std::int64_t timeout(std::int64_t timerWait);
   void handle(const SDL_Event& ev, const std::function<void()>& onFirstActivate, bool& activated);
   void afterBatch();
@@ -235,20 +250,16 @@ void Platform::Impl::createWindow(ui::Form& f) {
   renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) throw StartupError(std::string("cannot make the window's renderer: ") + SDL_GetError());
   painter = std::make_unique<Painter>(renderer, fonts);
-  // Creating the renderer may have re-created the X window: shape it now.
-  shapeWindow();
 }
 
-void Platform::Impl::shapeWindow() {
+void Platform::Impl::shapeWindow(SDL_Surface* skin) {
   std::vector<ShapeRect> region;
   if (const assets::Asset* r = assets::find("region.txt")) region = parseRegion(r->bytes());
   if (region.empty()) region.push_back({0, 0, form->width(), form->height()});
-  SDL_Surface* skin = nullptr;
   int skinX = 0, skinY = 0;
   SDL_Rect skinBox{0, 0, 0, 0};
-  if (const ui::Control* drag = form->dragControl(); drag && drag->kind() == ui::Kind::Image) {
+  if (const ui::Control* drag = form->dragControl(); skin && drag && drag->kind() == ui::Kind::Image) {
     const auto& img = static_cast<const ui::Image&>(*drag);
-    if (!img.picture().empty()) skin = loadPictureSurface(img.picture());
     skinBox = {img.windowLeft(), img.windowTop(), img.width(), img.height()};
     skinX = skinBox.x + img.pictureLeft();
     skinY = skinBox.y + img.pictureTop();
@@ -259,7 +270,6 @@ void Platform::Impl::shapeWindow() {
     return isLime(skin, x - skinX, y - skinY);
   };
   std::vector<ShapeRect> rects = shapeRects(region, form->width(), form->height(), keyed);
-  if (skin) SDL_FreeSurface(skin);
   applyX11Shape(window, rects);  // not an X11 window: no shape, quietly
 }
 
@@ -516,12 +526,7 @@ Platform::Platform() : impl_(std::make_unique<Impl>()) {
     return t && *t && *t != '0';
   }();
   impl_->audio = std::make_unique<Audio>();
-  // Without an open device the game is silent for good; stopping SDL's audio
-  // then also stops its ALSA hot-plug thread, which would otherwise wake ten
-  // times a second while the game sits idle. (SDL counts the subsystem's
-  // users, so the audio's own shutdown later is harmless.)
-  if (SDL_WasInit(SDL_INIT_AUDIO) && Mix_QuerySpec(nullptr, nullptr, nullptr) == 0)
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  impl_->stopSilentAudio = SDL_WasInit(SDL_INIT_AUDIO) && Mix_QuerySpec(nullptr, nullptr, nullptr) == 0;
 }
 
 Platform::~Platform() {
@@ -547,7 +552,36 @@ int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) 
   Impl& p = *impl_;
   // Fonts added while the form was created change the labels' widths.
   forEachLabel(form, [](ui::Label& l) { l.relayout(); });
-  p.createWindow(form);
+  // The pictures on screen at first decode on a few threads while the
+  // window is made.
+  std::vector<std::string> names;
+  const std::string* skinName = nullptr;
+  if (const ui::Control* drag = form.dragControl(); drag && drag->kind() == ui::Kind::Image)
+    skinName = &static_cast<const ui::Image*>(drag)->picture();
+  forEachImage(form, [&](const ui::Image& img) {
+    if (!img.picture().empty() && (img.showing() || &img.picture() == skinName) &&
+        std::find(names.begin(), names.end(), img.picture()) == names.end())
+      names.push_back(img.picture());
+  });
+  auto decoding = std::async(std::launch::async, [&names] { return loadPictureSurfaces(names); });
+  std::vector<SDL_Surface*> surfaces;
+  try {
+    p.createWindow(form);
+  } catch (...) {
+    for (SDL_Surface* s : decoding.get())
+      if (s) SDL_FreeSurface(s);
+    throw;
+  }
+  surfaces = decoding.get();
+  SDL_Surface* skin = nullptr;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    p.painter->adopt(names[i], surfaces[i]);
+    if (skinName && names[i] == *skinName) skin = surfaces[i];
+  }
+  // After the renderer: creating it may have re-created the X window.
+  p.shapeWindow(skin);
+  for (SDL_Surface* s : surfaces)
+    if (s) SDL_FreeSurface(s);
   SDL_ShowWindow(p.window);
   p.draw();
   bool activated = false;
@@ -557,6 +591,11 @@ int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) 
     p.drawIfNeeded();
     if (form.closed()) break;
     std::int64_t t = p.timeout(wait);
+    if (t < 0 && p.stopSilentAudio) {
+      p.stopSilentAudio = false;
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      continue;  // look at the clock again
+    }
     SDL_Event ev;
     int got = t < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, static_cast<int>(std::min<std::int64_t>(t, INT_MAX)));
     if (got) {

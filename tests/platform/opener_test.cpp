@@ -30,7 +30,7 @@ class OpenerTest : public ::testing::Test {
     dir_ = tmpl;
     fs::create_directory(dir_ / "bin");
     // The stand-in writes its arguments (NUL-separated) and its pid, then
-    // stays until it is released (or 20 s pass).
+    // stays until it is stopped (or 20 s pass).
     std::ofstream s(dir_ / "bin" / "xdg-open");
     s << "#!/bin/sh\n"
          "out=\"$TIB_OPENER_OUT\"\n"
@@ -95,7 +95,7 @@ TEST_F(OpenerTest, PassesTheAddressAsOneArgumentWithoutWaitingOrZombies) {
     pid_t pid = 0;
     std::ifstream(out.string() + ".pid") >> pid;
     EXPECT_EQ(kill(pid, 0), 0) << "open() returned only after xdg-open had ended";
-    std::ofstream(out.string() + ".release").put('\n');
+    kill(pid, SIGTERM);  // done with this stand-in
   }
   EXPECT_FALSE(fs::exists("pwned"));
   EXPECT_FALSE(fs::exists(dir_ / "pwned"));
