@@ -56,7 +56,8 @@ std::vector<std::string> wrapText(std::string_view text, int maxWidth,
   std::size_t start = 0;
   while (true) {
     std::size_t nl = text.find('\n', start);
-    std::string_view para = text.substr(start, nl == std::string_view::npos ? text.npos : nl - start);
+    std::string_view para =
+        text.substr(start, nl == std::string_view::npos ? text.npos : nl - start);
     if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
     // Greedy fill of one paragraph.
     std::string line;
@@ -189,8 +190,9 @@ void runErrorBox(FontLibrary& fonts, const std::string& title, const std::string
       needPaint = false;
     }
     SDL_Event ev;
-    int got = wait < 0 ? SDL_WaitEvent(&ev)
-                       : SDL_WaitEventTimeout(&ev, static_cast<int>(std::min<std::int64_t>(wait, 1000)));
+    int got = wait < 0
+                  ? SDL_WaitEvent(&ev)
+                  : SDL_WaitEventTimeout(&ev, static_cast<int>(std::min<std::int64_t>(wait, 1000)));
     if (!got) continue;
     do {
       switch (ev.type) {
@@ -201,7 +203,8 @@ void runErrorBox(FontLibrary& fonts, const std::string& title, const std::string
         case SDL_WINDOWEVENT:
           if (ev.window.windowID == boxId) {
             if (ev.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
-            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SHOWN)
+            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                ev.window.event == SDL_WINDOWEVENT_SHOWN)
               needPaint = true;
             if (!focusAsked && (ev.window.event == SDL_WINDOWEVENT_SHOWN ||
                                 ev.window.event == SDL_WINDOWEVENT_EXPOSED)) {
@@ -215,7 +218,8 @@ void runErrorBox(FontLibrary& fonts, const std::string& title, const std::string
         case SDL_KEYDOWN:
           if (ev.key.windowID == boxId || ev.key.windowID == 0) {
             SDL_Keycode k = ev.key.keysym.sym;
-            if (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_ESCAPE || k == SDLK_SPACE) open = false;
+            if (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_ESCAPE || k == SDLK_SPACE)
+              open = false;
           }
           break;
         case SDL_MOUSEBUTTONDOWN:

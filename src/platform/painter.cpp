@@ -48,7 +48,8 @@ std::vector<SDL_Surface*> loadPictureSurfaces(const std::vector<std::string>& na
   std::vector<SDL_Surface*> out(names.size(), nullptr);
   std::atomic<std::size_t> next{0};
   auto work = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < names.size();) out[i] = loadPictureSurface(names[i]);
+    for (std::size_t i; (i = next.fetch_add(1)) < names.size();)
+      out[i] = loadPictureSurface(names[i]);
   };
   unsigned helpers = std::min<unsigned>(3, std::max(1u, std::thread::hardware_concurrency()) - 1);
   helpers = std::min<unsigned>(helpers, static_cast<unsigned>(names.size() / 2));
@@ -257,7 +258,9 @@ void Painter::drawEdit(const ui::EditBox& e, const SDL_Rect& box, bool focused) 
   setClip(inner);
 
   const std::string& s = e.text();
-  auto widthTo = [&](std::size_t n) { return fonts_.textWidth("", kEditFontPx, false, std::string_view(s).substr(0, n)); };
+  auto widthTo = [&](std::size_t n) {
+    return fonts_.textWidth("", kEditFontPx, false, std::string_view(s).substr(0, n));
+  };
   TTF_Font* f = fonts_.font("", kEditFontPx, false);
   int lineH = f ? TTF_FontHeight(f) : kEditFontPx + 2;
   int ty = box.y + (box.h - lineH) / 2;

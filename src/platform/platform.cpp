@@ -70,18 +70,36 @@ std::optional<ui::Key> mapKey(const SDL_Keysym& k, bool& shift) {
   shift = (k.mod & KMOD_SHIFT) != 0;
   bool ctrl = (k.mod & KMOD_CTRL) != 0;
   switch (k.sym) {
-    case SDLK_TAB: return ui::Key::Tab;
-    case SDLK_LEFT: case SDLK_KP_4: if (k.sym == SDLK_LEFT || !(k.mod & KMOD_NUM)) return ui::Key::Left; break;
-    case SDLK_RIGHT: case SDLK_KP_6: if (k.sym == SDLK_RIGHT || !(k.mod & KMOD_NUM)) return ui::Key::Right; break;
-    case SDLK_HOME: return ui::Key::Home;
-    case SDLK_END: return ui::Key::End;
-    case SDLK_BACKSPACE: return ui::Key::Backspace;
-    case SDLK_DELETE: return ui::Key::Delete;
-    case SDLK_SPACE: return ui::Key::Space;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return ui::Key::Enter;
-    case SDLK_ESCAPE: return ui::Key::Escape;
-    case SDLK_a: if (ctrl) return ui::Key::SelectAll; break;
-    default: break;
+    case SDLK_TAB:
+      return ui::Key::Tab;
+    case SDLK_LEFT:
+    case SDLK_KP_4:
+      if (k.sym == SDLK_LEFT || !(k.mod & KMOD_NUM)) return ui::Key::Left;
+      break;
+    case SDLK_RIGHT:
+    case SDLK_KP_6:
+      if (k.sym == SDLK_RIGHT || !(k.mod & KMOD_NUM)) return ui::Key::Right;
+      break;
+    case SDLK_HOME:
+      return ui::Key::Home;
+    case SDLK_END:
+      return ui::Key::End;
+    case SDLK_BACKSPACE:
+      return ui::Key::Backspace;
+    case SDLK_DELETE:
+      return ui::Key::Delete;
+    case SDLK_SPACE:
+      return ui::Key::Space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return ui::Key::Enter;
+    case SDLK_ESCAPE:
+      return ui::Key::Escape;
+    case SDLK_a:
+      if (ctrl) return ui::Key::SelectAll;
+      break;
+    default:
+      break;
   }
   return std::nullopt;
 }
@@ -123,7 +141,8 @@ class CursorControl : public ui::CursorService {
  private:
   SDL_Cursor* system(bool hand) {
     SDL_Cursor*& slot = hand ? hand_ : arrow_;
-    if (!slot) slot = SDL_CreateSystemCursor(hand ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW);
+    if (!slot)
+      slot = SDL_CreateSystemCursor(hand ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW);
     return slot;
   }
   void show(SDL_Cursor* c) {
@@ -233,8 +252,8 @@ struct Platform::Impl {
 
 void Platform::Impl::createWindow(ui::Form& f) {
   form = &f;
-  window = SDL_CreateWindow(f.caption().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, f.width(),
-                            f.height(), SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+  window = SDL_CreateWindow(f.caption().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            f.width(), f.height(), SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
   if (!window) throw StartupError(std::string("cannot make the window: ") + SDL_GetError());
   const char* iconName = "icon/icon-32.png";
   if (!assets::find(iconName))
@@ -248,7 +267,8 @@ void Platform::Impl::createWindow(ui::Form& f) {
     SDL_FreeSurface(icon);
   }
   renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer) throw StartupError(std::string("cannot make the window's renderer: ") + SDL_GetError());
+  if (!renderer)
+    throw StartupError(std::string("cannot make the window's renderer: ") + SDL_GetError());
   painter = std::make_unique<Painter>(renderer, fonts);
 }
 
@@ -258,14 +278,16 @@ void Platform::Impl::shapeWindow(SDL_Surface* skin) {
   if (region.empty()) region.push_back({0, 0, form->width(), form->height()});
   int skinX = 0, skinY = 0;
   SDL_Rect skinBox{0, 0, 0, 0};
-  if (const ui::Control* drag = form->dragControl(); skin && drag && drag->kind() == ui::Kind::Image) {
+  if (const ui::Control* drag = form->dragControl();
+      skin && drag && drag->kind() == ui::Kind::Image) {
     const auto& img = static_cast<const ui::Image&>(*drag);
     skinBox = {img.windowLeft(), img.windowTop(), img.width(), img.height()};
     skinX = skinBox.x + img.pictureLeft();
     skinY = skinBox.y + img.pictureTop();
   }
   auto keyed = [&](int x, int y) {
-    if (!skin || x < skinBox.x || y < skinBox.y || x >= skinBox.x + skinBox.w || y >= skinBox.y + skinBox.h)
+    if (!skin || x < skinBox.x || y < skinBox.y || x >= skinBox.x + skinBox.w ||
+        y >= skinBox.y + skinBox.h)
       return false;
     return isLime(skin, x - skinX, y - skinY);
   };
@@ -433,7 +455,8 @@ void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& on
       std::optional<ui::Key> key = mapKey(k, shift);
       if (!key) break;
       // In an edit box a space arrives as text.
-      if (*key == ui::Key::Space && form->focused() && form->focused()->kind() == ui::Kind::Edit) break;
+      if (*key == ui::Key::Space && form->focused() && form->focused()->kind() == ui::Kind::Edit)
+        break;
       form->key(*key, shift);
       break;
     }
@@ -449,9 +472,11 @@ void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& on
 void Platform::Impl::afterBatch() {
   if (dragMoved) {  // also the last motion of a drag that just ended
     dragMoved = false;
-    if (!moveX11Window(window, dragLastX, dragLastY)) SDL_SetWindowPosition(window, dragLastX, dragLastY);
+    if (!moveX11Window(window, dragLastX, dragLastY))
+      SDL_SetWindowPosition(window, dragLastX, dragLastY);
   }
-  bool wantText = form->focused() && form->focused()->kind() == ui::Kind::Edit && form->focused()->showing();
+  bool wantText =
+      form->focused() && form->focused()->kind() == ui::Kind::Edit && form->focused()->showing();
   if (wantText != textInputOn) {
     textInputOn = wantText;
     if (wantText)
@@ -512,7 +537,8 @@ Platform::Platform() : impl_(std::make_unique<Impl>()) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::string why = SDL_GetError();
     SDL_Quit();
-    throw StartupError("cannot open the display: " + (why.empty() ? std::string("no video device") : why));
+    throw StartupError("cannot open the display: " +
+                       (why.empty() ? std::string("no video device") : why));
   }
   SDL_StopTextInput();
   if (TTF_Init() != 0) {
@@ -526,7 +552,8 @@ Platform::Platform() : impl_(std::make_unique<Impl>()) {
     return t && *t && *t != '0';
   }();
   impl_->audio = std::make_unique<Audio>();
-  impl_->stopSilentAudio = SDL_WasInit(SDL_INIT_AUDIO) && Mix_QuerySpec(nullptr, nullptr, nullptr) == 0;
+  impl_->stopSilentAudio =
+      SDL_WasInit(SDL_INIT_AUDIO) && Mix_QuerySpec(nullptr, nullptr, nullptr) == 0;
 }
 
 Platform::~Platform() {
@@ -597,7 +624,9 @@ int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) 
       continue;  // look at the clock again
     }
     SDL_Event ev;
-    int got = t < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, static_cast<int>(std::min<std::int64_t>(t, INT_MAX)));
+    int got = t < 0
+                  ? SDL_WaitEvent(&ev)
+                  : SDL_WaitEventTimeout(&ev, static_cast<int>(std::min<std::int64_t>(t, INT_MAX)));
     if (got) {
       do {
         p.handle(ev, onFirstActivate, activated);

@@ -79,7 +79,8 @@ std::vector<ShapeRect> shapeRects(const std::vector<ShapeRect>& region, int widt
       }
     }
     for (; j < runs.size(); ++j) next.push_back({runs[j].first, y, runs[j].second, 1});
-    std::sort(next.begin(), next.end(), [](const ShapeRect& a, const ShapeRect& b) { return a.x < b.x; });
+    std::sort(next.begin(), next.end(),
+              [](const ShapeRect& a, const ShapeRect& b) { return a.x < b.x; });
     open = std::move(next);
   }
   done.insert(done.end(), open.begin(), open.end());

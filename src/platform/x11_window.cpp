@@ -30,11 +30,11 @@ bool applyX11Shape(SDL_Window* window, const std::vector<ShapeRect>& rects) {
   std::vector<XRectangle> xr;
   xr.reserve(rects.size());
   for (const ShapeRect& r : rects)
-    xr.push_back({static_cast<short>(r.x), static_cast<short>(r.y), static_cast<unsigned short>(r.w),
-                  static_cast<unsigned short>(r.h)});
+    xr.push_back({static_cast<short>(r.x), static_cast<short>(r.y),
+                  static_cast<unsigned short>(r.w), static_cast<unsigned short>(r.h)});
   for (int kind : {ShapeBounding, ShapeInput})
-    XShapeCombineRectangles(display, xwin, kind, 0, 0, xr.data(), static_cast<int>(xr.size()), ShapeSet,
-                            Unsorted);
+    XShapeCombineRectangles(display, xwin, kind, 0, 0, xr.data(), static_cast<int>(xr.size()),
+                            ShapeSet, Unsorted);
   XFlush(display);
   return true;
 }
@@ -49,7 +49,8 @@ bool moveX11Window(SDL_Window* window, int x, int y) {
 }
 
 bool x11PointerEvent(const SDL_Event& event, int& x, int& y) {
-  if (event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+  if (event.type != SDL_SYSWMEVENT || !event.syswm.msg ||
+      event.syswm.msg->subsystem != SDL_SYSWM_X11)
     return false;
   const XEvent& xe = event.syswm.msg->msg.x11.event;
   switch (xe.type) {

@@ -1,10 +1,10 @@
 // Wrapping the error box's message into lines.
+#include "platform/error_box.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/error_box.h"
 
 namespace {
 
@@ -25,7 +25,8 @@ TEST(ErrorBoxText, WrapsAtSpacesCutsLongWordsAndKeepsLineFeeds) {
       {"first\nsecond line", 300, {"first", "second line"}},
       {"", 100, {""}},
   };
-  for (const Case& c : cases) EXPECT_EQ(platform::wrapText(c.text, c.maxWidth, width), c.lines) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::wrapText(c.text, c.maxWidth, width), c.lines) << c.text;
 }
 
 TEST(ErrorBoxText, NeverCutsInsideACharacter) {

@@ -1,5 +1,7 @@
 // The desktop opener: xdg-open found through PATH, the address as its one
 // argument, no waiting and no zombie left behind.
+#include "platform/opener.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,8 +17,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "platform/opener.h"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +35,8 @@ class OpenerTest : public ::testing::Test {
     s << "#!/bin/sh\n"
          "out=\"$TIB_OPENER_OUT\"\n"
          "echo $$ > \"$out.pid.tmp\"; mv \"$out.pid.tmp\" \"$out.pid\"\n"
-         "for a in \"$@\"; do printf '%s\\000' \"$a\"; done > \"$out.tmp\"; mv \"$out.tmp\" \"$out\"\n"
+         "for a in \"$@\"; do printf '%s\\000' \"$a\"; done > \"$out.tmp\"; mv \"$out.tmp\" "
+         "\"$out\"\n"
          "i=0; while [ ! -e \"$out.release\" ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done\n";
     s.close();
     fs::permissions(dir_ / "bin" / "xdg-open", fs::perms::owner_all);
@@ -50,7 +51,8 @@ class OpenerTest : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
   static bool waitForFile(const fs::path& p) {
-    for (int i = 0; i < 1000 && !fs::exists(p); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 1000 && !fs::exists(p); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return fs::exists(p);
   }
   static std::vector<std::string> readArgs(const fs::path& p) {

@@ -1,12 +1,13 @@
 // The platform under SDL's dummy video driver: fonts, the event loop's
 // activation and end, and the cursor service.
+#include "platform/platform.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "platform/platform.h"
 #include "ui/controls.h"
 
 namespace {
@@ -39,7 +40,9 @@ TEST_F(PlatformTest, AddedFontFilesAreFoundByTheirFamilyIgnoringCase) {
             s.text->textWidth("DejaVu Sans Mono", 16, false, "MMMM"));
   ASSERT_TRUE(s.fonts->addFontFile(kMono));
   for (const char* name : {"DejaVu Sans Mono", "dejavu sans MONO"})
-    EXPECT_EQ(s.text->textWidth(name, 16, false, "iiii"), s.text->textWidth(name, 16, false, "MMMM")) << name;
+    EXPECT_EQ(s.text->textWidth(name, 16, false, "iiii"),
+              s.text->textWidth(name, 16, false, "MMMM"))
+        << name;
   EXPECT_EQ(s.text->textWidth("DejaVu Sans Mono", 16, false, ""), 0);
   // Sizes are pixels: twice the size, twice the advance (within rounding).
   int w16 = s.text->textWidth("DejaVu Sans Mono", 16, false, "0000000000");
