@@ -540,6 +540,15 @@ Platform::Platform() : impl_(std::make_unique<Impl>()) {
     throw StartupError("cannot open the display: " +
                        (why.empty() ? std::string("no video device") : why));
   }
+  // Without a display SDL falls back to its offscreen driver, where nobody
+  // would see the game: that is no display, unless asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* wanted = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (!wanted || !*wanted) &&
+      (std::string(driver) == "offscreen" || std::string(driver) == "dummy")) {
+    SDL_Quit();
+    throw StartupError("cannot open the display: no X11 or Wayland display (is DISPLAY set?)");
+  }
   SDL_StopTextInput();
   if (TTF_Init() != 0) {
     std::string why = TTF_GetError();
