@@ -5,7 +5,7 @@ import subprocess
 import sys
 import tempfile
 
-BINARY = os.environ.get("TIBERLUND_BINARY", "")
+BINARY = os.path.abspath(os.environ["TIBERLUND_BINARY"]) if os.environ.get("TIBERLUND_BINARY") else ""
 
 
 def run(env_changes):
@@ -30,7 +30,7 @@ def main():
     for what, env in cases:
         r = run(env)
         lines = [l for l in r.stderr.splitlines() if l.startswith("tiberlund:")]
-        ok = r.returncode not in (0,) and r.returncode > 0 and len(lines) == 1 and \
+        ok = r.returncode > 0 and len(lines) == 1 and \
             "cannot open the display" in lines[0]
         print(("PASS" if ok else "FAIL") + f": {what}: exit {r.returncode}, {lines}")
         passed, failed = passed + ok, failed + (not ok)
