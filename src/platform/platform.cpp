@@ -186,6 +186,14 @@ struct Platform::Impl {
   int dragMouseX = 0, dragMouseY = 0, dragWinX = 0, dragWinY = 0, dragLastX = 0, dragLastY = 0;
   bool dragMoved = false;
   bool xDragEvents = false;  // the X server's pointer events drive the drag
+  // Where the X server put the last button event, for the SDL event that follows.
+  int buttonX = 0, buttonY = 0;
+  bool haveButtonPosition = false;
+  void buttonPosition(const SDL_MouseButtonEvent& b, int& x, int& y) {
+    x = haveButtonPosition ? buttonX : b.x;
+    y = haveButtonPosition ? buttonY : b.y;
+    haveButtonPosition = false;
+  }
 
   // Tooltips.
   const ui::Control* hover = nullptr;
@@ -234,8 +242,8 @@ struct Platform::Impl {
   }
 
   void endDrag() {
+    if (trace) traceLine("drag end");
     dragging = false;
-    SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
     SDL_CaptureMouse(SDL_FALSE);
   }
   void globalMouse(int& x, int& y) {
@@ -255,6 +263,8 @@ void Platform::Impl::createWindow(ui::Form& f) {
   window = SDL_CreateWindow(f.caption().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             f.width(), f.height(), SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
   if (!window) throw StartupError(std::string("cannot make the window: ") + SDL_GetError());
+  // The X server's own button and pointer events: exact click positions, and the drag.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   const char* iconName = "icon/icon-32.png";
   if (!assets::find(iconName))
     for (const assets::Asset& a : assets::all())
@@ -373,12 +383,28 @@ void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& on
       // While dragging: the X server's own pointer events, with screen
       // coordinates. (SDL drops a motion whose window coordinates did not
       // change, which is every motion that the window's move followed.)
+      int bx = 0, by = 0;
+      if (x11ButtonPosition(ev, window, bx, by)) {
+        buttonX = bx;
+        buttonY = by;
+        haveButtonPosition = true;
+      }
       int gx = 0, gy = 0;
-      if (dragging && x11PointerEvent(ev, gx, gy)) {
+      bool leftDown = true;
+      if (dragging && x11PointerEvent(ev, gx, gy, leftDown)) {
+        const XEventKind kind = x11EventKind(ev);
+        // A motion without the left button held means the release was missed:
+        // the drag is over, and this motion is no part of it.
+        if (!leftDown && kind == XEventKind::Motion) {
+          if (trace) traceLine("drag ended by a motion without the button");
+          endDrag();
+          break;
+        }
         xDragEvents = true;
         dragLastX = dragWinX + gx - dragMouseX;
         dragLastY = dragWinY + gy - dragMouseY;
         dragMoved = true;
+        if (!leftDown) endDrag();
       }
       break;
     }
@@ -386,6 +412,10 @@ void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& on
       if (ev.motion.windowID != id) break;
       if (dragging) {
         if (xDragEvents) break;
+        if (!(ev.motion.state & SDL_BUTTON_LMASK)) {
+          endDrag();
+          break;
+        }
         int gx = 0, gy = 0;
         globalMouse(gx, gy);
         dragLastX = dragWinX + gx - dragMouseX;
@@ -397,43 +427,52 @@ void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& on
       break;
     case SDL_MOUSEBUTTONDOWN: {
       if (ev.button.windowID != id) break;
-      if (trace) traceLine("press");
+      int bx = 0, by = 0;
+      buttonPosition(ev.button, bx, by);
+      if (trace) {
+        const ui::Control* h = form->hitTest(bx, by);
+        std::fprintf(stderr, "tiberlund-trace press button %d at %d,%d on %s\n", ev.button.button,
+                     bx, by, h ? h->name().c_str() : "-");
+        traceLine("press");
+      }
       pressed();
       if (dragging) break;
       ui::MouseButton b = ev.button.button == SDL_BUTTON_LEFT    ? ui::MouseButton::Left
                           : ev.button.button == SDL_BUTTON_RIGHT ? ui::MouseButton::Right
                                                                  : ui::MouseButton::Middle;
       if (b == ui::MouseButton::Left && form->dragControl() &&
-          form->hitTest(ev.button.x, ev.button.y) == form->dragControl()) {
+          form->hitTest(bx, by) == form->dragControl()) {
         dragging = true;
+        if (trace) traceLine("drag start");
         globalMouse(dragMouseX, dragMouseY);
         SDL_GetWindowPosition(window, &dragWinX, &dragWinY);
         dragLastX = dragWinX;
         dragLastY = dragWinY;
         dragMoved = false;
         xDragEvents = false;
-        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         SDL_CaptureMouse(SDL_TRUE);
         break;
       }
       if (ev.button.button == SDL_BUTTON_LEFT || ev.button.button == SDL_BUTTON_RIGHT ||
           ev.button.button == SDL_BUTTON_MIDDLE)
-        form->mouseDown(ev.button.x, ev.button.y, b);
+        form->mouseDown(bx, by, b);
       break;
     }
     case SDL_MOUSEBUTTONUP: {
       if (ev.button.windowID != id) break;
+      int bx = 0, by = 0;
+      buttonPosition(ev.button, bx, by);
       if (trace) traceLine("release");
       if (dragging) {
         if (ev.button.button == SDL_BUTTON_LEFT) endDrag();
         break;
       }
       if (ev.button.button == SDL_BUTTON_LEFT)
-        form->mouseUp(ev.button.x, ev.button.y, ui::MouseButton::Left);
+        form->mouseUp(bx, by, ui::MouseButton::Left);
       else if (ev.button.button == SDL_BUTTON_RIGHT)
-        form->mouseUp(ev.button.x, ev.button.y, ui::MouseButton::Right);
+        form->mouseUp(bx, by, ui::MouseButton::Right);
       else if (ev.button.button == SDL_BUTTON_MIDDLE)
-        form->mouseUp(ev.button.x, ev.button.y, ui::MouseButton::Middle);
+        form->mouseUp(bx, by, ui::MouseButton::Middle);
       break;
     }
     case SDL_KEYDOWN: {

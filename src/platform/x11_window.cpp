@@ -48,7 +48,37 @@ bool moveX11Window(SDL_Window* window, int x, int y) {
   return true;
 }
 
-bool x11PointerEvent(const SDL_Event& event, int& x, int& y) {
+bool x11ButtonPosition(const SDL_Event& event, SDL_Window* window, int& x, int& y) {
+  if (event.type != SDL_SYSWMEVENT || !event.syswm.msg ||
+      event.syswm.msg->subsystem != SDL_SYSWM_X11)
+    return false;
+  const XEvent& xe = event.syswm.msg->msg.x11.event;
+  if (xe.type != ButtonPress && xe.type != ButtonRelease) return false;
+  Display* display = nullptr;
+  Window xwin = 0;
+  if (!x11Of(window, display, xwin) || xe.xbutton.window != xwin) return false;
+  x = xe.xbutton.x;
+  y = xe.xbutton.y;
+  return true;
+}
+
+XEventKind x11EventKind(const SDL_Event& event) {
+  if (event.type != SDL_SYSWMEVENT || !event.syswm.msg ||
+      event.syswm.msg->subsystem != SDL_SYSWM_X11)
+    return XEventKind::Other;
+  switch (event.syswm.msg->msg.x11.event.type) {
+    case MotionNotify:
+      return XEventKind::Motion;
+    case ButtonPress:
+      return XEventKind::Press;
+    case ButtonRelease:
+      return XEventKind::Release;
+    default:
+      return XEventKind::Other;
+  }
+}
+
+bool x11PointerEvent(const SDL_Event& event, int& x, int& y, bool& leftDown) {
   if (event.type != SDL_SYSWMEVENT || !event.syswm.msg ||
       event.syswm.msg->subsystem != SDL_SYSWM_X11)
     return false;
@@ -57,11 +87,15 @@ bool x11PointerEvent(const SDL_Event& event, int& x, int& y) {
     case MotionNotify:
       x = xe.xmotion.x_root;
       y = xe.xmotion.y_root;
+      leftDown = (xe.xmotion.state & Button1Mask) != 0;
       return true;
     case ButtonPress:
     case ButtonRelease:
       x = xe.xbutton.x_root;
       y = xe.xbutton.y_root;
+      // The state is the one before the event.
+      leftDown = xe.xbutton.button == Button1 ? xe.type == ButtonPress
+                                              : (xe.xbutton.state & Button1Mask) != 0;
       return true;
     default:
       return false;

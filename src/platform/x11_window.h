@@ -24,6 +24,15 @@ bool x11PointerPosition(SDL_Window* window, int& x, int& y);
 
 // For an SDL_SYSWMEVENT that carries an X pointer motion or button event:
 // the pointer's position on the screen at that event.
-bool x11PointerEvent(const SDL_Event& event, int& x, int& y);
+// The window coordinates of an X button press or release on `window`, as the
+// X server reported them. (SDL takes a button's position from the last motion
+// it saw, which can be stale: after a right-button release it may miss the
+// next motion.)
+bool x11ButtonPosition(const SDL_Event& event, SDL_Window* window, int& x, int& y);
+
+enum class XEventKind { Other, Motion, Press, Release };
+XEventKind x11EventKind(const SDL_Event& event);
+// `leftDown` tells whether the left button is still held after the event.
+bool x11PointerEvent(const SDL_Event& event, int& x, int& y, bool& leftDown);
 
 }  // namespace platform

@@ -241,8 +241,12 @@ class WindowTest(unittest.TestCase):
             x0, y0, _, _ = window_geometry(session, game.wid)
             for button, point in (("3", SKIN_POINTS[0]), ("1", (300, 300))):
                 sx, sy = x0 + point[0], y0 + point[1]
-                session.run(["xdotool", "mousemove", "--sync", str(sx), str(sy), "mousedown", button,
-                             "mousemove", "--sync", str(sx + 30), str(sy + 20), "mouseup", button])
+                # One xdotool call per step, each waiting until the pointer is
+                # there: a chained call may press before the pointer arrived.
+                self.pointer_to(session, sx, sy)
+                session.run(["xdotool", "mousedown", button])
+                self.pointer_to(session, sx + 30, sy + 20)
+                session.run(["xdotool", "mouseup", button])
                 time.sleep(0.2)
                 self.assertEqual(window_geometry(session, game.wid)[:2], (x0, y0))
 
@@ -253,6 +257,12 @@ class WindowTest(unittest.TestCase):
             except subprocess.TimeoutExpired:
                 self.fail("the game did not end after a click on Image18")
             self.assertEqual(code, 0, game.game.stderr.read().decode(errors="replace"))
+
+    def pointer_to(self, session, x, y):
+        session.run(["xdotool", "mousemove", str(x), str(y)])
+        at = wait_for(lambda: session.run(["xdotool", "getmouselocation", "--shell"]).split()[:2]
+                      == [f"X={x}", f"Y={y}"], timeout=5)
+        self.assertTrue(at, f"the pointer did not reach {(x, y)}")
 
     def check_welcome(self, session, game):
         picture = os.path.join(SOURCE, "assets", "pictures", "welcome.png")
