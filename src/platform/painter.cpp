@@ -19,8 +19,7 @@ constexpr SDL_Color kShadow{128, 128, 128, 255};
 constexpr SDL_Color kDark{64, 64, 64, 255};
 constexpr SDL_Color kHighlight{0, 0, 128, 255};
 constexpr SDL_Color kTipBack{255, 255, 225, 255};
-constexpr int kEditFontPx = 11;
-constexpr int kEditTextLeft = 3;  // where the form puts the caret for a click
+constexpr int kEditFontPx = ui::EditBox::kFontPx;
 
 SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
   SDL_Rect r{};
@@ -265,10 +264,7 @@ void Painter::drawEdit(const ui::EditBox& e, const SDL_Rect& box, bool focused) 
   int lineH = f ? TTF_FontHeight(f) : kEditFontPx + 2;
   int ty = box.y + (box.h - lineH) / 2;
   int caretX = widthTo(e.caret());
-  // While focused, scrolled so that the caret stays inside the field.
-  int room = field.w - kEditTextLeft - 2;
-  int scroll = focused && caretX > room ? caretX - room : 0;
-  int tx = box.x + kEditTextLeft - scroll;
+  int tx = field.x + ui::EditBox::kTextLeft - e.scrollFor(caretX, focused);
   text("", kEditFontPx, false, s, tx, ty, kBlack);
   if (focused && e.hasSelection()) {
     std::size_t a = std::min(e.caret(), e.anchor()), b = std::max(e.caret(), e.anchor());

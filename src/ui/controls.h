@@ -175,6 +175,16 @@ class EditBox : public Control {
   bool key(Key k, bool shift);
   std::size_t maxLength = 256;
 
+  // Where the text starts inside the box, and how far a focused box scrolls
+  // its text to the left so that the caret, `caretX` pixels into the text,
+  // stays inside the field. The painter and the caret placement share these.
+  static constexpr int kTextLeft = 3;
+  static constexpr int kFontPx = 11;
+  int scrollFor(int caretX, bool focused) const {
+    int room = width() - 4 - kTextLeft - 2;
+    return focused && caretX > room ? caretX - room : 0;
+  }
+
  private:
   void eraseSelection();
   std::string text_;

@@ -72,6 +72,12 @@ Control* Form::hitTest(int x, int y) const {
 void Form::mouseDown(int x, int y, MouseButton button) {
   if (button != MouseButton::Left) return;
   pressed_ = hitTest(x, y);
+  pressScroll_ = 0;
+  if (pressed_ && pressed_->kind() == Kind::Edit) {
+    auto* e = static_cast<EditBox*>(pressed_);
+    int caretX = textWidth("", EditBox::kFontPx, false, std::string_view(e->text()).substr(0, e->caret()));
+    pressScroll_ = e->scrollFor(caretX, focused_ == e);
+  }
   if (pressed_ && pressed_->focusable()) setFocus(pressed_);
 }
 
@@ -84,15 +90,15 @@ void Form::mouseUp(int x, int y, MouseButton button) {
   if (pressed->kind() == Kind::Edit) {
     auto* e = static_cast<EditBox*>(pressed);
     // Put the caret at the character nearest the click.
-    int rel = x - e->windowLeft() - 3;
+    int rel = x - e->windowLeft() - 2 - EditBox::kTextLeft + pressScroll_;
     std::size_t best = 0;
     for (std::size_t i = 0;; ) {
-      int w = textWidth("", 11, false, std::string_view(e->text()).substr(0, i));
+      int w = textWidth("", EditBox::kFontPx, false, std::string_view(e->text()).substr(0, i));
       if (w <= rel) best = i;
       if (i >= e->text().size()) break;
       std::size_t n = i + 1;
       while (n < e->text().size() && (static_cast<unsigned char>(e->text()[n]) & 0xC0) == 0x80) ++n;
-      int wn = textWidth("", 11, false, std::string_view(e->text()).substr(0, n));
+      int wn = textWidth("", EditBox::kFontPx, false, std::string_view(e->text()).substr(0, n));
       if (rel >= (w + wn) / 2) best = n;
       i = n;
     }

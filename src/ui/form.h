@@ -138,6 +138,7 @@ class Form : public Control {
   std::string title_, caption_;
   Color color_{0, 85, 125};
   Control* pressed_ = nullptr;
+  int pressScroll_ = 0;  // how far the pressed edit box was scrolled when pressed
   Control* focused_ = nullptr;
   Control* dragControl_ = nullptr;
   bool activity_ = true;

@@ -124,6 +124,18 @@ TEST_F(FormTest, EditBoxEditsUtf8Text) {
   EXPECT_EQ(b->text(), "pegfan");
 }
 
+TEST_F(FormTest, AClickPutsTheCaretAtTheCharacterShownThere) {
+  // 8 pixels a character; the box is 80 wide, so its text starts at x 105.
+  a->setText("abcdefghij");
+  form.click(100 + 5 + 8 * 4 + 1, 10);
+  EXPECT_EQ(a->caret(), 4u);
+  // A focused box with more text than room shows its end: the same point
+  // then lies over a later character.
+  a->setText("abcdefghijklmnopqrst");  // 160 px, caret at the end: scrolled by 89
+  form.click(100 + 5 + 1, 10);
+  EXPECT_EQ(a->caret(), 11u);
+}
+
 TEST_F(FormTest, EditBoxKeepsItsLengthBounded) {
   a->setText("");
   a->maxLength = 5;
