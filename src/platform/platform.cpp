@@ -187,11 +187,12 @@ struct Platform::Impl {
   bool dragMoved = false;
   bool xDragEvents = false;  // the X server's pointer events drive the drag
   // Where the X server put the last button event, for the SDL event that follows.
-  int buttonX = 0, buttonY = 0;
-  bool haveButtonPosition = false;
+  int buttonX = 0, buttonY = 0, buttonRootX = 0, buttonRootY = 0;
+  bool haveButtonPosition = false, haveButtonRoot = false;
   void buttonPosition(const SDL_MouseButtonEvent& b, int& x, int& y) {
     x = haveButtonPosition ? buttonX : b.x;
     y = haveButtonPosition ? buttonY : b.y;
+    haveButtonRoot = haveButtonPosition;
     haveButtonPosition = false;
   }
 
@@ -383,10 +384,12 @@ void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& on
       // While dragging: the X server's own pointer events, with screen
       // coordinates. (SDL drops a motion whose window coordinates did not
       // change, which is every motion that the window's move followed.)
-      int bx = 0, by = 0;
-      if (x11ButtonPosition(ev, window, bx, by)) {
+      int bx = 0, by = 0, rx = 0, ry = 0;
+      if (x11ButtonPosition(ev, window, bx, by, rx, ry)) {
         buttonX = bx;
         buttonY = by;
+        buttonRootX = rx;
+        buttonRootY = ry;
         haveButtonPosition = true;
       }
       int gx = 0, gy = 0;
@@ -444,8 +447,18 @@ void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& on
           form->hitTest(bx, by) == form->dragControl()) {
         dragging = true;
         if (trace) traceLine("drag start");
-        globalMouse(dragMouseX, dragMouseY);
-        SDL_GetWindowPosition(window, &dragWinX, &dragWinY);
+        // Where the press was, not where the pointer is by now.
+        if (haveButtonRoot) {
+          // The press itself tells where the window is, also right after a
+          // move that SDL has not heard of yet.
+          dragMouseX = buttonRootX;
+          dragMouseY = buttonRootY;
+          dragWinX = buttonRootX - bx;
+          dragWinY = buttonRootY - by;
+        } else {
+          globalMouse(dragMouseX, dragMouseY);
+          SDL_GetWindowPosition(window, &dragWinX, &dragWinY);
+        }
         dragLastX = dragWinX;
         dragLastY = dragWinY;
         dragMoved = false;

@@ -48,7 +48,8 @@ bool moveX11Window(SDL_Window* window, int x, int y) {
   return true;
 }
 
-bool x11ButtonPosition(const SDL_Event& event, SDL_Window* window, int& x, int& y) {
+bool x11ButtonPosition(const SDL_Event& event, SDL_Window* window, int& x, int& y, int& rootX,
+                       int& rootY) {
   if (event.type != SDL_SYSWMEVENT || !event.syswm.msg ||
       event.syswm.msg->subsystem != SDL_SYSWM_X11)
     return false;
@@ -59,6 +60,8 @@ bool x11ButtonPosition(const SDL_Event& event, SDL_Window* window, int& x, int& 
   if (!x11Of(window, display, xwin) || xe.xbutton.window != xwin) return false;
   x = xe.xbutton.x;
   y = xe.xbutton.y;
+  rootX = xe.xbutton.x_root;
+  rootY = xe.xbutton.y_root;
   return true;
 }
 

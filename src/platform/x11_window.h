@@ -28,7 +28,9 @@ bool x11PointerPosition(SDL_Window* window, int& x, int& y);
 // X server reported them. (SDL takes a button's position from the last motion
 // it saw, which can be stale: after a right-button release it may miss the
 // next motion.)
-bool x11ButtonPosition(const SDL_Event& event, SDL_Window* window, int& x, int& y);
+// `rootX`, `rootY`: the same point on the screen.
+bool x11ButtonPosition(const SDL_Event& event, SDL_Window* window, int& x, int& y, int& rootX,
+                       int& rootY);
 
 enum class XEventKind { Other, Motion, Press, Release };
 XEventKind x11EventKind(const SDL_Event& event);
