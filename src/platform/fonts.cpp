@@ -1,4 +1,5 @@
 #include "platform/fonts.h"
+#include "ui/utf8.h"
 
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
@@ -7,12 +8,7 @@ namespace platform {
 
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+std::string lower(std::string_view s) { return ui::utf8::lowerAscii(s); }
 
 bool styleIsBold(TTF_Font* f) {
   const char* style = TTF_FontFaceStyleName(f);

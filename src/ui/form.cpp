@@ -1,16 +1,12 @@
 #include "ui/form.h"
+#include "ui/utf8.h"
 
 #include <algorithm>
 
 namespace ui {
 
 namespace {
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+std::string lower(std::string_view s) { return ui::utf8::lowerAscii(s); }
 }  // namespace
 
 void Timer::setEnabled(bool e) { enabled_ = e; }

@@ -45,6 +45,13 @@ std::size_t next(std::string_view text, std::size_t index) {
   return index + (n ? n : 1);
 }
 
+std::string lowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
 std::string sanitize(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
