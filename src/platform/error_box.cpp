@@ -106,7 +106,16 @@ std::vector<std::string> wrapText(std::string_view text, int maxWidth,
 void runErrorBox(FontLibrary& fonts, const std::string& title, const std::string& text,
                  const ModalHost& host) {
   auto measure = [&](std::string_view s) { return fonts.textWidth("", kTextPx, false, s); };
-  std::vector<std::string> lines = wrapText(text, kMaxTextW, measure);
+  // A message can quote a line of the score file of any length: show its
+  // start, in at most a screenful of lines.
+  std::string shown(drawablePrefix(text));
+  if (shown.size() < text.size()) shown += "\u2026";
+  std::vector<std::string> lines = wrapText(shown, kMaxTextW, measure);
+  constexpr std::size_t kMaxLines = 16;
+  if (lines.size() > kMaxLines) {
+    lines.resize(kMaxLines);
+    lines.back() += "\u2026";
+  }
   int textW = 0;
   for (const auto& l : lines) textW = std::max(textW, measure(l));
   TTF_Font* f = fonts.font("", kTextPx, false);

@@ -105,8 +105,16 @@ TTF_Font* FontLibrary::font(const std::string& fontName, int pixelHeight, bool b
   return f;
 }
 
+std::string_view drawablePrefix(std::string_view text) {
+  if (text.size() <= kMaxDrawnTextBytes) return text;
+  std::size_t n = kMaxDrawnTextBytes;
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return text.substr(0, n);
+}
+
 int FontLibrary::textWidth(const std::string& fontName, int pixelHeight, bool bold,
                            std::string_view text) {
+  text = drawablePrefix(text);
   if (text.empty()) return 0;
   TTF_Font* f = font(fontName, pixelHeight, bold);
   if (!f) return pixelHeight * static_cast<int>(text.size()) / 2;

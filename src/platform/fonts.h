@@ -17,6 +17,12 @@
 
 namespace platform {
 
+// The part of a text that is ever measured and drawn: a window 592 pixels
+// wide shows far fewer characters, and a score file line of megabytes must
+// not become a picture of gigabytes.
+inline constexpr std::size_t kMaxDrawnTextBytes = 1024;
+std::string_view drawablePrefix(std::string_view text);
+
 class FontLibrary : public ui::FontService, public ui::TextMeasurer {
  public:
   FontLibrary() = default;

@@ -106,6 +106,7 @@ const Painter::Picture& Painter::picture(const std::string& name) {
 
 const Painter::Text& Painter::rendered(const std::string& font, int px, bool bold,
                                        std::string_view s, SDL_Color c) {
+  s = drawablePrefix(s);
   std::string key = font;
   key += '\x1f';
   key += std::to_string(px);

@@ -392,6 +392,9 @@ void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& on
         buttonRootY = ry;
         haveButtonPosition = true;
       }
+      // Hover and tooltips follow the X server's motions too: SDL misses the
+      // first motion after a right-button release.
+      if (!dragging && x11MotionPosition(ev, window, bx, by)) mouseMoved(bx, by);
       int gx = 0, gy = 0;
       bool leftDown = true;
       if (dragging && x11PointerEvent(ev, gx, gy, leftDown)) {

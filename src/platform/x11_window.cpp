@@ -65,6 +65,20 @@ bool x11ButtonPosition(const SDL_Event& event, SDL_Window* window, int& x, int& 
   return true;
 }
 
+bool x11MotionPosition(const SDL_Event& event, SDL_Window* window, int& x, int& y) {
+  if (event.type != SDL_SYSWMEVENT || !event.syswm.msg ||
+      event.syswm.msg->subsystem != SDL_SYSWM_X11)
+    return false;
+  const XEvent& xe = event.syswm.msg->msg.x11.event;
+  if (xe.type != MotionNotify) return false;
+  Display* display = nullptr;
+  Window xwin = 0;
+  if (!x11Of(window, display, xwin) || xe.xmotion.window != xwin) return false;
+  x = xe.xmotion.x;
+  y = xe.xmotion.y;
+  return true;
+}
+
 XEventKind x11EventKind(const SDL_Event& event) {
   if (event.type != SDL_SYSWMEVENT || !event.syswm.msg ||
       event.syswm.msg->subsystem != SDL_SYSWM_X11)

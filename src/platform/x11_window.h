@@ -32,6 +32,9 @@ bool x11PointerPosition(SDL_Window* window, int& x, int& y);
 bool x11ButtonPosition(const SDL_Event& event, SDL_Window* window, int& x, int& y, int& rootX,
                        int& rootY);
 
+// The window coordinates of an X pointer motion on `window`.
+bool x11MotionPosition(const SDL_Event& event, SDL_Window* window, int& x, int& y);
+
 enum class XEventKind { Other, Motion, Press, Release };
 XEventKind x11EventKind(const SDL_Event& event);
 // `leftDown` tells whether the left button is still held after the event.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/fonts.h"
 #include "ui/controls.h"
 
 namespace {
@@ -48,6 +49,21 @@ TEST_F(PlatformTest, AddedFontFilesAreFoundByTheirFamilyIgnoringCase) {
   int w16 = s.text->textWidth("DejaVu Sans Mono", 16, false, "0000000000");
   int w32 = s.text->textWidth("DejaVu Sans Mono", 32, false, "0000000000");
   EXPECT_NEAR(w32, 2 * w16, 10);
+}
+
+TEST_F(PlatformTest, AHugeTextIsMeasuredAndDrawnOnlyAsFarAsItCanShow) {
+  // A score file line of megabytes ends up in a label: only its start counts.
+  std::string huge(2'000'000, '7');
+  std::string_view prefix = platform::drawablePrefix(huge);
+  EXPECT_EQ(prefix.size(), platform::kMaxDrawnTextBytes);
+  ui::Services s = plat_->services();
+  EXPECT_EQ(s.text->textWidth("", 16, true, huge), s.text->textWidth("", 16, true, prefix));
+  // The cut never splits a character.
+  std::string czech = "x";
+  while (czech.size() < 3000) czech += "\u017e";  // two bytes each, after the one-byte x
+  std::string_view cut = platform::drawablePrefix(czech);
+  EXPECT_EQ(cut.size() % 2, 1u);
+  EXPECT_LE(cut.size(), platform::kMaxDrawnTextBytes);
 }
 
 TEST_F(PlatformTest, TheCounterFontProvidesTheFamilyTheLabelsAskFor) {
