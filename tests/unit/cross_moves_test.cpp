@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "window_fixture.h"
+#include "board_fixture.h"
 
 namespace {
 
@@ -17,53 +17,11 @@ using testing_support::WindowTest;
 std::string peg(int n) { return "small" + std::to_string(n); }
 std::string hole(int n) { return "button" + std::to_string(n); }
 
-struct Look {
-  int left, top;
-  bool visible;
-  bool operator==(const Look&) const = default;
-};
+using testing_support::Look;
 
-class CrossGame : public WindowTest {
+class CrossGame : public testing_support::BoardGame {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    clickOn("Cross");
-    tick();
-  }
-  // A new Cross game through the word "Cross" above the board.
-  void restart() {
-    ASSERT_EQ(hitName(c("Image17").windowLeft() + 5, c("Image17").windowTop() + 5), "Image17");
-    clickOn("Image17");
-    tick();
-  }
-  // Chooses the peg on hole `from` and clicks hole `to`, with a tick of the
-  // monitor between, as a player's two clicks would have.
-  void jump(int from, int to) {
-    clickOn(hole(from));
-    tick();
-    clickOn(hole(to));
-  }
-  void jumps(const std::vector<std::pair<int, int>>& moves) {
-    for (auto [from, to] : moves) {
-      jump(from, to);
-      tick();
-    }
-  }
-  std::vector<Look> pegs() {
-    std::vector<Look> all;
-    for (int n = 1; n <= 32; ++n) all.push_back({c(peg(n)).left(), c(peg(n)).top(), c(peg(n)).visible()});
-    return all;
-  }
-  void expectParked(const std::string& name) {
-    EXPECT_FALSE(c(name).visible()) << name;
-    EXPECT_EQ(c(name).left(), 0) << name;
-    EXPECT_EQ(c(name).top(), 0) << name;
-  }
-  void expectOn(const std::string& name, int holeNumber) {
-    EXPECT_TRUE(c(name).visible()) << name;
-    EXPECT_EQ(c(name).left(), c(hole(holeNumber)).left()) << name;
-    EXPECT_EQ(c(name).top(), c(hole(holeNumber)).top()) << name;
-  }
+  CrossGame() : BoardGame(testing_support::kCrossBoard) {}
 };
 
 TEST_F(CrossGame, TheStartLayoutFollowsTheRowsOfTheCross) {

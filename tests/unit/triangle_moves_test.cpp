@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "window_fixture.h"
+#include "board_fixture.h"
 
 namespace {
 
@@ -14,53 +14,11 @@ using testing_support::WindowTest;
 std::string peg(int n) { return "smallb" + std::to_string(n); }
 std::string hole(int n) { return "buttonb" + std::to_string(n); }
 
-struct Look {
-  int left, top;
-  bool visible;
-  bool operator==(const Look&) const = default;
-};
+using testing_support::Look;
 
-class TriangleGame : public WindowTest {
+class TriangleGame : public testing_support::BoardGame {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    clickOn("Triangle");
-    tick();
-  }
-  // A new Triangle game through the word "Triangle" above the board.
-  void restart() {
-    ASSERT_EQ(hitName(c("Image16").windowLeft() + 5, c("Image16").windowTop() + 5), "Image16");
-    clickOn("Image16");
-    tick();
-  }
-  // Chooses the peg on hole `from` and clicks hole `to`, with a tick of the
-  // monitor between.
-  void jump(int from, int to) {
-    clickOn(hole(from));
-    tick();
-    clickOn(hole(to));
-  }
-  void jumps(const std::vector<std::pair<int, int>>& moves) {
-    for (auto [from, to] : moves) {
-      jump(from, to);
-      tick();
-    }
-  }
-  std::vector<Look> pegs() {
-    std::vector<Look> all;
-    for (int n = 1; n <= 14; ++n) all.push_back({c(peg(n)).left(), c(peg(n)).top(), c(peg(n)).visible()});
-    return all;
-  }
-  void expectParked(const std::string& name) {
-    EXPECT_FALSE(c(name).visible()) << name;
-    EXPECT_EQ(c(name).left(), 0) << name;
-    EXPECT_EQ(c(name).top(), 0) << name;
-  }
-  void expectOn(const std::string& name, int holeNumber) {
-    EXPECT_TRUE(c(name).visible()) << name;
-    EXPECT_EQ(c(name).left(), c(hole(holeNumber)).left()) << name;
-    EXPECT_EQ(c(name).top(), c(hole(holeNumber)).top()) << name;
-  }
+  TriangleGame() : BoardGame(testing_support::kTriangleBoard) {}
 };
 
 TEST_F(TriangleGame, TheStartLayoutFollowsTheRowsOfTheTriangle) {

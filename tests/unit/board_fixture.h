@@ -1,0 +1,81 @@
+#pragma once
+// A game on one board of the headless main window, played through clicks on
+// its holes and pegs.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "window_fixture.h"
+
+namespace testing_support {
+
+struct BoardKind {
+  const char* pegPrefix;
+  const char* holePrefix;
+  int pegs;
+  const char* startIcon;  // on the welcome panel
+  const char* word;       // the board's word above the board, which restarts it
+};
+inline constexpr BoardKind kCrossBoard{"small", "button", 32, "Cross", "Image17"};
+inline constexpr BoardKind kTriangleBoard{"smallb", "buttonb", 14, "Triangle", "Image16"};
+
+struct Look {
+  int left, top;
+  bool visible;
+  bool operator==(const Look&) const = default;
+};
+
+class BoardGame : public WindowTest {
+ protected:
+  explicit BoardGame(const BoardKind& kind) : kind_(kind) {}
+
+  void SetUp() override {
+    WindowTest::SetUp();
+    clickOn(kind_.startIcon);
+    tick();
+  }
+  std::string pegName(int n) const { return kind_.pegPrefix + std::to_string(n); }
+  std::string holeName(int n) const { return kind_.holePrefix + std::to_string(n); }
+  // A new game through the board's word above the board.
+  void restart() {
+    ASSERT_EQ(hitName(c(kind_.word).windowLeft() + 5, c(kind_.word).windowTop() + 5), kind_.word);
+    clickOn(kind_.word);
+    tick();
+  }
+  // Chooses the peg on hole `from` and clicks hole `to`, with a tick of the
+  // monitor between, as a player's two clicks would have.
+  void jump(int from, int to) {
+    clickOn(holeName(from));
+    tick();
+    clickOn(holeName(to));
+  }
+  void jumps(const std::vector<std::pair<int, int>>& moves) {
+    for (auto [from, to] : moves) {
+      jump(from, to);
+      tick();
+    }
+  }
+  std::vector<Look> pegs() {
+    std::vector<Look> all;
+    for (int n = 1; n <= kind_.pegs; ++n) {
+      ui::Control& p = c(pegName(n));
+      all.push_back({p.left(), p.top(), p.visible()});
+    }
+    return all;
+  }
+  void expectParked(const std::string& name) {
+    EXPECT_FALSE(c(name).visible()) << name;
+    EXPECT_EQ(c(name).left(), 0) << name;
+    EXPECT_EQ(c(name).top(), 0) << name;
+  }
+  void expectOn(const std::string& name, int holeNumber) {
+    EXPECT_TRUE(c(name).visible()) << name;
+    EXPECT_EQ(c(name).left(), c(holeName(holeNumber)).left()) << name;
+    EXPECT_EQ(c(name).top(), c(holeName(holeNumber)).top()) << name;
+  }
+
+ private:
+  const BoardKind& kind_;
+};
+
+}  // namespace testing_support
