@@ -3,7 +3,8 @@
 
 The Cross: three jumps, the score panel from the save-score button, the store
 button, and the score file holds the new Cross line. The Triangle: its opening
-jump and the move back, seen on the screen.
+jump and the move back, seen on the screen; and a whole Triangle game won: the
+score panel opens by itself and stores the beaten best score.
 """
 import sys
 
@@ -111,5 +112,47 @@ def triangle_jump_and_back(checks):
         checks.check("the score file is untouched", run.read("data/score.dat") == b"0\r\n0\r\n")
 
 
+# A won Triangle game as (from hole, to hole); holes numbered row by row.
+TRIANGLE_WIN = [(12, 5), (10, 8), (2, 9), (3, 10), (7, 2), (1, 4), (14, 12), (4, 13), (12, 14),
+                (15, 6), (6, 13), (14, 12), (11, 13)]
+
+
+def triangle_hole(n):
+    row, first = 1, 1
+    while n >= first + row:
+        first += row
+        row += 1
+    k = n - first + 1
+    return tri((158 - 30 * (row - 1) + 60 * (k - 1), 40 + 48 * (row - 1)))
+
+
+def triangle_won_and_stored(checks):
+    def best_scores(directory):
+        with open(f"{directory}/data/score.dat", "wb") as f:
+            f.write(b"1600\r\n2550\r\n")
+
+    with Run(prepare=best_scores) as run:
+        run.click(TRIANGLE_ICON)
+        run.wait_shows("tri_peg", SMALLB11)
+        for start, end in TRIANGLE_WIN:
+            run.click(centre(triangle_hole(start)))
+            run.click(centre(triangle_hole(end)))
+        seen = run.wait_shows("score_panel", (88, 112), box=(0, 0, 200, 30))
+        checks.check("the last jump opens the score panel by itself", seen >= 0.98,
+                     f"{seen:.2f} of its picture")
+        seen = run.wait_shows("save_ok", (88 + 209, 112 + 80))
+        checks.check("1650 beats the stored 1600: the store button shows", seen >= 0.98,
+                     f"{seen:.2f} of its picture")
+        run.click(SAVE_OK)
+        written = [b""]
+
+        def stored():
+            written[0] = run.read("data/score.dat")
+            return written[0] == b"1650\r\n2550\r\n"
+        wait_for(stored, timeout=5)
+        checks.check("the won game's score, bonus included, is the new Triangle line", stored(),
+                     repr(written[0]))
+
+
 if __name__ == "__main__":
-    sys.exit(main([cross_game_and_save, triangle_jump_and_back]))
+    sys.exit(main([cross_game_and_save, triangle_jump_and_back, triangle_won_and_stored]))
