@@ -53,4 +53,7 @@ click $((88 + 96 + 55)) $((312 + 3 + 8))
 xdotool type --delay 30 'pegfan'
 sleep 0.3
 shot sending
+# All of them side by side.
+montage "$OUT"/{welcome,cross,triangle,help,about,score,best,sending}.png -tile 4x2 \
+  -geometry 296x230+4+4 -background '#002346' "$OUT/overview.png"
 echo "screenshots written to $OUT"
