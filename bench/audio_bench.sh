@@ -9,6 +9,8 @@
 #   none     SDL video up, no audio at all: the silent game's baseline;
 #   effects  the audio device open and the four effects decoded, no music;
 #   music    the same with the music started.
+# The probe counts what the game's mixer hands the device by standing in for
+# SDL_OpenAudioDevice and wrapping the callback it is given.
 # It reports the CPU time of the audio thread (target: at most 1 % of one
 # core) and the resident memory beyond "none" (target: at most 4 MB). SDL's
 # "dummy" audio driver pulls samples at the device's real rate, so the
@@ -34,8 +36,8 @@ cp "$MUSIC" "$WORK/game/data/music.ogg"
 
 cat >"$WORK/audio_probe.cpp" <<'EOF'
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <dirent.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <chrono>
@@ -55,7 +57,36 @@ cat >"$WORK/audio_probe.cpp" <<'EOF'
 namespace {
 
 std::atomic<long long> mixedBytes{0};
-void countMixed(void*, Uint8*, int len) { mixedBytes += len; }
+SDL_AudioSpec opened{};
+bool deviceOpen = false;
+SDL_AudioCallback gameCallback = nullptr;
+void countMixed(void* userdata, Uint8* stream, int len) {
+  gameCallback(userdata, stream, len);
+  mixedBytes += len;
+}
+
+}  // namespace
+
+// Stands in for SDL's own function (the game's audio code, linked statically,
+// resolves to this one): counts what the game's callback mixes, then opens the
+// device with SDL as usual.
+extern "C" SDL_AudioDeviceID SDL_OpenAudioDevice(const char* device, int iscapture,
+                                                 const SDL_AudioSpec* desired,
+                                                 SDL_AudioSpec* obtained, int allowed_changes) {
+  using Open = SDL_AudioDeviceID (*)(const char*, int, const SDL_AudioSpec*, SDL_AudioSpec*, int);
+  static const auto real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "SDL_OpenAudioDevice"));
+  SDL_AudioSpec want = *desired;
+  gameCallback = desired->callback;
+  if (gameCallback) want.callback = countMixed;
+  SDL_AudioDeviceID id = real(device, iscapture, &want, obtained, allowed_changes);
+  if (id) {
+    deviceOpen = true;
+    opened = allowed_changes == 0 || !obtained ? *desired : *obtained;
+  }
+  return id;
+}
+
+namespace {
 
 // CPU time of each thread of this process, in seconds, by thread name.
 std::map<std::string, double> threadCpu() {
@@ -95,7 +126,6 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::Audio> audio;
   if (mode != "none") {
     audio = std::make_unique<platform::Audio>();
-    Mix_SetPostMix(countMixed, nullptr);
   }
   if (mode == "music") audio->music().start();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // settle
@@ -112,9 +142,9 @@ int main(int argc, char** argv) {
     double used = cpu - (before.count(name) ? before.at(name) : 0.0);
     (name.rfind("SDLAudio", 0) == 0 ? audioCpu : otherCpu) += used;
   }
-  int rate = 0, channels = 0;
-  Uint16 format = 0;
-  bool open = audio && Mix_QuerySpec(&rate, &format, &channels) != 0;
+  const bool open = audio && deviceOpen;
+  const int rate = opened.freq, channels = opened.channels;
+  const SDL_AudioFormat format = opened.format;
   const double frameBytes = open ? channels * (SDL_AUDIO_BITSIZE(format) / 8) : 1;
   std::printf("mode=%s seconds=%.1f audio_thread_cpu_s=%.4f audio_thread_pct=%.3f "
               "other_threads_cpu_s=%.4f rss_kb=%ld hwm_kb=%ld device=%s",
@@ -145,10 +175,10 @@ int main(int, char** argv) {
 }
 EOF
 
-read -r -a LIBS <<<"$(pkg-config --libs sdl2 SDL2_mixer SDL2_ttf SDL2_image vorbisfile fontconfig x11 xext)"
+read -r -a LIBS <<<"$(pkg-config --libs sdl2 SDL2_ttf SDL2_image vorbisfile fontconfig x11 xext)"
 g++ -std=c++20 -O2 -I"$ROOT/src" $(pkg-config --cflags sdl2) "$WORK/audio_probe.cpp" \
   "$BUILD/libtiberlund_platform.a" "$BUILD/libtiberlund_assets.a" "$BUILD/libtiberlund_ui.a" \
-  "${LIBS[@]}" -lpthread -o "$WORK/audio_probe"
+  "${LIBS[@]}" -ldl -lpthread -o "$WORK/audio_probe"
 g++ -O2 "$WORK/music_info.cpp" $(pkg-config --libs vorbisfile) -o "$WORK/music_info"
 
 echo "music: $MUSIC: $("$WORK/music_info" "$MUSIC")"

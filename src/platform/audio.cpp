@@ -1,14 +1,19 @@
 #include "platform/audio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "assets/assets.h"
+#include "platform/audio_device.h"
 #include "platform/audio_feed.h"
 #include "platform/effect_gate.h"
 #include "platform/vorbis_loop.h"
@@ -21,8 +26,11 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr int kBufferFrames = 1024;
-constexpr int kFadeMs = 30;
+constexpr int kFadeFrames = kRate * 30 / 1000;
+constexpr Uint32 kQuietWaitMs = 250;
 constexpr char kMusicFile[] = "data/music.ogg";
+
+std::atomic<int> openDevices{0};
 
 std::string lower(std::string s) {
   for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -34,123 +42,182 @@ bool isEffectAsset(const std::string& name) {
          name.compare(name.size() - 4, 4, ".wav") == 0;
 }
 
-struct Device {
-  bool open = false;
-  int rate = 0;
-  Uint16 format = 0;
-  int channels = 0;
+// A wave file decoded and converted once to the device's 16-bit stereo at
+// 44100 Hz; empty when it cannot be read.
+std::vector<std::int16_t> deviceSamples(const assets::Asset& a) {
+  SDL_RWops* rw = SDL_RWFromConstMem(a.begin, int(a.end - a.begin));
+  if (!rw) return {};
+  SDL_AudioSpec spec;
+  Uint8* buf = nullptr;
+  Uint32 len = 0;
+  if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return {};
+  std::vector<std::int16_t> out;
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kChannels,
+                        kRate) >= 0) {
+    std::vector<Uint8> work(std::size_t(len) * std::size_t(std::max(1, cvt.len_mult)));
+    std::memcpy(work.data(), buf, len);
+    cvt.buf = work.data();
+    cvt.len = int(len);
+    if (SDL_ConvertAudio(&cvt) == 0) {
+      out.resize(std::size_t(cvt.len_cvt) / 2);
+      std::memcpy(out.data(), work.data(), out.size() * 2);
+    }
+  }
+  SDL_FreeWAV(buf);
+  return out;
+}
+
+// What the audio thread mixes. Written by the game's thread only under the
+// device's lock; read by the callback, which runs under that lock.
+struct Mix {
+  MusicFeed* feed = nullptr;
+  const std::vector<std::int16_t>* effect = nullptr;
+  std::size_t effectPos = 0;  // samples of the effect already played
+  bool fading = false;        // the effect fades out over kFadeFrames
+  int fadeDone = 0;
+
+  void fill(std::uint8_t* stream, int len) {
+    if (feed)
+      feed->fill(stream, len);
+    else
+      std::memset(stream, 0, std::size_t(len));
+    if (!effect) return;
+    auto* out = reinterpret_cast<std::int16_t*>(stream);
+    const std::size_t frames = std::size_t(len) / (2 * kChannels);
+    const std::vector<std::int16_t>& s = *effect;
+    for (std::size_t f = 0; f < frames && effectPos + kChannels <= s.size(); ++f) {
+      float gain = 1.0f;
+      if (fading) {
+        if (fadeDone >= kFadeFrames) {
+          effectPos = s.size();
+          break;
+        }
+        gain = 1.0f - float(fadeDone++) / float(kFadeFrames);
+      }
+      for (int c = 0; c < kChannels; ++c) {
+        int v = s[effectPos++];
+        if (fading) v = int(float(v) * gain);
+        const int sum = out[f * kChannels + std::size_t(c)] + v;
+        out[f * kChannels + std::size_t(c)] = std::int16_t(std::clamp(sum, -32768, 32767));
+      }
+    }
+    if (effectPos + kChannels > s.size()) effect = nullptr;  // the effect has ended
+  }
 };
+
+void mixCallback(void* mix, Uint8* stream, int len) { static_cast<Mix*>(mix)->fill(stream, len); }
 
 class Effects : public ui::SoundPlayer {
  public:
-  explicit Effects(const Device& device) : device_(device) {
+  Effects(SDL_AudioDeviceID device, Mix& mix) : device_(device), mix_(mix) {
     for (const assets::Asset& a : assets::all()) {
       std::string name = lower(a.name);
       if (!isEffectAsset(name)) continue;
       Effect e;
       e.length = waveLength(a.bytes());
-      if (device_.open) {
-        SDL_RWops* rw = SDL_RWFromConstMem(a.begin, int(a.end - a.begin));
-        if (rw) e.chunk = Mix_LoadWAV_RW(rw, 1);
-      }
-      effects_[name] = e;
+      if (device_) e.samples = deviceSamples(a);
+      effects_[name] = std::move(e);
     }
   }
-  ~Effects() override { freeChunks(); }
 
   void play(const std::string& name) override {
     auto it = effects_.find(lower("sounds/" + name + ".wav"));
     if (it == effects_.end()) return;
     if (!gate_.admit(it->second.length)) return;  // an effect of ours still sounds
-    if (it->second.chunk) Mix_PlayChannel(0, it->second.chunk, 0);
-  }
-
-  // Before the device closes.
-  void freeChunks() {
-    for (auto& [name, e] : effects_) {
-      if (e.chunk) Mix_FreeChunk(e.chunk);
-      e.chunk = nullptr;
+    if (!device_ || it->second.samples.empty()) return;
+    SDL_LockAudioDevice(device_);
+    if (!mix_.fading) {
+      mix_.effect = &it->second.samples;
+      mix_.effectPos = 0;
     }
+    SDL_UnlockAudioDevice(device_);
   }
 
  private:
   struct Effect {
-    Mix_Chunk* chunk = nullptr;
+    std::vector<std::int16_t> samples;
     std::chrono::nanoseconds length{};
   };
-  const Device& device_;
+  SDL_AudioDeviceID device_;
+  Mix& mix_;
   std::map<std::string, Effect> effects_;
   EffectGate gate_;
 };
 
-void musicHook(void* feed, Uint8* stream, int len) {
-  static_cast<MusicFeed*>(feed)->fill(stream, len);
-}
-
 class Music : public ui::MusicOutput {
  public:
-  explicit Music(const Device& device) : device_(device) {}
+  Music(SDL_AudioDeviceID device, Mix& mix) : device_(device), mix_(mix) {}
 
   void start() override {
     if (started_) throw ui::Error("Component is buisy");
     started_ = true;
-    if (!device_.open) return;
-    feed_ = std::make_unique<MusicFeed>(std::make_unique<VorbisLoop>(kMusicFile), device_.format,
-                                        device_.channels, device_.rate);
-    Mix_HookMusic(musicHook, feed_.get());
+    if (!device_) return;
+    feed_ = std::make_unique<MusicFeed>(std::make_unique<VorbisLoop>(kMusicFile), AUDIO_S16SYS,
+                                        kChannels, kRate);
+    SDL_LockAudioDevice(device_);
+    mix_.feed = feed_.get();
+    SDL_UnlockAudioDevice(device_);
   }
 
   MusicFeed* feed() { return feed_.get(); }
 
-  // Before the device closes; the audio thread no longer sees the feed after this.
-  void unhook() {
-    if (feed_) Mix_HookMusic(nullptr, nullptr);
-  }
-
  private:
-  const Device& device_;
+  SDL_AudioDeviceID device_;
+  Mix& mix_;
   bool started_ = false;
   std::unique_ptr<MusicFeed> feed_;
 };
 
 }  // namespace
 
+bool audioDeviceOpen() { return openDevices.load() > 0; }
+
 struct Audio::Impl {
   bool subsystem = false;
-  Device device;
+  SDL_AudioDeviceID device = 0;
+  Mix mix;
   std::unique_ptr<Effects> effects;
   std::unique_ptr<Music> music;
 
   Impl() {
     subsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (subsystem && Mix_OpenAudio(kRate, AUDIO_S16SYS, kChannels, kBufferFrames) == 0) {
-      int rate = 0, channels = 0;
-      Uint16 format = 0;
-      if (Mix_QuerySpec(&rate, &format, &channels) != 0) {
-        device = {true, rate, format, channels};
-        Mix_AllocateChannels(1);
-      } else {
-        Mix_CloseAudio();
-      }
+    if (subsystem) {
+      SDL_AudioSpec want{}, have{};
+      want.freq = kRate;
+      want.format = AUDIO_S16SYS;
+      want.channels = kChannels;
+      want.samples = kBufferFrames;
+      want.callback = mixCallback;
+      want.userdata = &mix;
+      // No changes allowed: SDL converts to whatever the hardware takes, so
+      // the callback always mixes 16-bit stereo at 44100 Hz.
+      device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+      if (device) ++openDevices;
     }
-    effects = std::make_unique<Effects>(device);
-    music = std::make_unique<Music>(device);
+    effects = std::make_unique<Effects>(device, mix);
+    music = std::make_unique<Music>(device, mix);
+    if (device) SDL_PauseAudioDevice(device, 0);
   }
 
   ~Impl() {
-    if (device.open) {
+    if (device) {
       // A short fade of both, so closing cuts nothing off into a click.
       MusicFeed* feed = music->feed();
-      if (feed) feed->fadeOut(device.rate * kFadeMs / 1000);
-      Mix_FadeOutChannel(-1, kFadeMs);
-      const Uint32 until = SDL_GetTicks() + 250;
-      while (((feed && !feed->faded()) || Mix_Playing(-1) > 0) &&
-             !SDL_TICKS_PASSED(SDL_GetTicks(), until))
+      SDL_LockAudioDevice(device);
+      if (feed) feed->fadeOut(kFadeFrames);
+      mix.fading = true;
+      SDL_UnlockAudioDevice(device);
+      const Uint32 until = SDL_GetTicks() + kQuietWaitMs;
+      for (;;) {
+        SDL_LockAudioDevice(device);
+        const bool quiet = (!mix.feed || mix.feed->faded()) && !mix.effect;
+        SDL_UnlockAudioDevice(device);
+        if (quiet || SDL_TICKS_PASSED(SDL_GetTicks(), until)) break;
         SDL_Delay(5);
-      music->unhook();
-      Mix_HaltChannel(-1);
-      effects->freeChunks();
-      Mix_CloseAudio();
+      }
+      SDL_CloseAudioDevice(device);  // the callback has run for the last time
+      --openDevices;
     }
     music.reset();
     effects.reset();

@@ -1,6 +1,6 @@
 #pragma once
 // The game's one audio device: the built-in sound effects and the looping
-// background music, mixed in software by SDL_mixer. Without a device the
+// background music, mixed in software on one SDL device. Without a device the
 // game is silent and nothing is reported.
 #include <memory>
 

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 
 #if __has_include("platform/audio.h")
 #include "platform/audio.h"
+#include "platform/audio_device.h"
 #define TIBERLUND_HAVE_AUDIO 1
 #else
 #define TIBERLUND_HAVE_AUDIO 0
@@ -617,7 +617,7 @@ Platform::Platform() : impl_(std::make_unique<Impl>()) {
   }();
   impl_->audio = std::make_unique<Audio>();
   impl_->stopSilentAudio =
-      SDL_WasInit(SDL_INIT_AUDIO) && Mix_QuerySpec(nullptr, nullptr, nullptr) == 0;
+      SDL_WasInit(SDL_INIT_AUDIO) && !audioDeviceOpen();
 }
 
 Platform::~Platform() {

@@ -1,7 +1,8 @@
 // The game's audio on a real SDL device: the "disk" driver writes every
 // mixed sample to a file, so the test hears what a player would.
+#include "platform/audio_device.h"
+
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -56,15 +57,18 @@ TEST_F(AudioDevice, WithOrWithoutADeviceNothingIsReportedButASecondStart) {
   struct Case {
     const char* driver;
     bool music;
+    bool opens;
   };
   // "dummy" opens; a driver that does not exist makes the open fail after init.
-  const Case cases[] = {{"dummy", true}, {"dummy", false}, {"no-such-driver", true}};
+  const Case cases[] = {
+      {"dummy", true, true}, {"dummy", false, true}, {"no-such-driver", true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.driver << (c.music ? " with" : " without") << " music");
     std::filesystem::remove(dir.path() / "data/music.ogg");
     if (c.music) writeMusic(2, 44100, 4410, 0.3);
     setenv("SDL_AUDIODRIVER", c.driver, 1);
     platform::Audio audio;
+    EXPECT_EQ(platform::audioDeviceOpen(), c.opens);
     EXPECT_NO_THROW(audio.sound().play("new"));
     EXPECT_NO_THROW(audio.sound().play("KLIK"));
     EXPECT_NO_THROW(audio.sound().play("no such effect"));
@@ -77,16 +81,31 @@ TEST_F(AudioDevice, WithOrWithoutADeviceNothingIsReportedButASecondStart) {
     }
   }
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the audio subsystem is put back";
+  EXPECT_FALSE(platform::audioDeviceOpen());
 }
 
-// The converted samples of one built-in effect, as the mixer holds them.
-std::vector<std::int16_t> mixerSamples(const char* name) {
+// One built-in effect as the device plays it: decoded and converted by SDL
+// to 16-bit stereo at 44100 Hz.
+std::vector<std::int16_t> deviceSamples(const char* name) {
   const assets::Asset* a = assets::find(name);
-  Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(a->begin, int(a->end - a->begin)), 1);
-  if (!chunk) return {};
-  std::vector<std::int16_t> s(chunk->alen / 2);
-  std::memcpy(s.data(), chunk->abuf, s.size() * 2);
-  Mix_FreeChunk(chunk);
+  SDL_AudioSpec spec;
+  Uint8* buf = nullptr;
+  Uint32 len = 0;
+  if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(a->begin, int(a->end - a->begin)), 1, &spec, &buf, &len))
+    return {};
+  SDL_AudioCVT cvt;
+  std::vector<Uint8> work;
+  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, 44100) >= 0) {
+    work.resize(std::size_t(len) * std::size_t(std::max(1, cvt.len_mult)));
+    std::memcpy(work.data(), buf, len);
+    cvt.buf = work.data();
+    cvt.len = int(len);
+    if (SDL_ConvertAudio(&cvt) != 0) cvt.len_cvt = 0;
+    work.resize(std::size_t(cvt.len_cvt));
+  }
+  SDL_FreeWAV(buf);
+  std::vector<std::int16_t> s(work.size() / 2);
+  std::memcpy(s.data(), work.data(), s.size() * 2);
   return s;
 }
 
@@ -106,14 +125,10 @@ TEST_F(AudioDevice, PlaysTheJingleThenTheClickOverTheMusicFromItsStart) {
   std::vector<std::int16_t> jingle, click;
   {
     platform::Audio audio;
-    int rate = 0, channels = 0;
-    Uint16 format = 0;
-    ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0) << "the disk device did not open";
-    ASSERT_EQ(rate, 44100);
-    ASSERT_EQ(format, AUDIO_S16SYS);
-    ASSERT_EQ(channels, 2);
-    jingle = mixerSamples("sounds/new.wav");
-    click = mixerSamples("sounds/klik.wav");
+    ASSERT_TRUE(platform::audioDeviceOpen()) << "the disk device did not open";
+    ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
+    jingle = deviceSamples("sounds/new.wav");
+    click = deviceSamples("sounds/klik.wav");
 
     audio.music().start();
     std::this_thread::sleep_for(300ms);
@@ -121,9 +136,8 @@ TEST_F(AudioDevice, PlaysTheJingleThenTheClickOverTheMusicFromItsStart) {
     audio.sound().play("new");
     std::this_thread::sleep_for(500ms);
     audio.sound().play("klik");  // within the jingle: dropped
-    // After the jingle's length, and after the mixer has let it go.
+    // After the jingle's length, with room for the device's buffers.
     std::this_thread::sleep_until(newAt + 2372ms + 200ms);
-    for (int i = 0; i < 200 && Mix_Playing(0); ++i) std::this_thread::sleep_for(10ms);
     audio.sound().play("klik");
     std::this_thread::sleep_for(500ms);
   }
@@ -176,6 +190,51 @@ TEST_F(AudioDevice, PlaysTheJingleThenTheClickOverTheMusicFromItsStart) {
   for (std::size_t i = ks + click.size(); i < ks + click.size() + 2000; ++i)
     ASSERT_EQ(residual(i), 0) << i;
   EXPECT_EQ(out.back(), 0);
+}
+
+TEST_F(AudioDevice, ClosingDuringAnEffectFadesItToSilence) {
+  if (!assets::find("sounds/new.wav"))
+    GTEST_SKIP() << "sounds/new.wav is not built into the program yet (assets/sounds/)";
+  const auto raw = dir.path() / "out.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  std::vector<std::int16_t> jingle;
+  {
+    platform::Audio audio;  // no music file: the jingle alone
+    ASSERT_TRUE(platform::audioDeviceOpen()) << "the disk device did not open";
+    jingle = deviceSamples("sounds/new.wav");
+    audio.sound().play("new");
+    std::this_thread::sleep_for(600ms);  // the jingle is about 2.4 s long
+  }
+  const std::string bytes = audio_test::readBytes(raw);
+  std::vector<std::int16_t> out(bytes.size() / 2);
+  std::memcpy(out.data(), bytes.data(), out.size() * 2);
+  ASSERT_FALSE(jingle.empty());
+
+  auto first = [](const std::vector<std::int16_t>& s) {
+    return std::size_t(std::find_if(s.begin(), s.end(), [](int v) { return v != 0; }) - s.begin());
+  };
+  ASSERT_LT(first(out), out.size()) << "nothing sounded";
+  ASSERT_GE(first(out), first(jingle));
+  const std::size_t start = first(out) - first(jingle);
+  std::size_t end = out.size();
+  while (end > start && out[end - 1] == 0) --end;
+  ASSERT_LT(end - start, jingle.size()) << "closing let the whole jingle play out";
+  EXPECT_GT(end - start, 44100u * 2 / 4) << "the jingle was cut before closing";
+
+  // Faded, never louder than the jingle itself, and near silence at the end:
+  // the last 5 ms of the 30 ms fade are at most a third of the jingle.
+  std::size_t louder = 0;
+  for (std::size_t i = start; i < end; ++i)
+    louder += std::abs(int(out[i])) > std::abs(int(jingle[i - start]));
+  EXPECT_EQ(louder, 0u);
+  int outPeak = 0, jinglePeak = 0;
+  for (std::size_t i = end - 441 * 2; i < end; ++i) {
+    outPeak = std::max(outPeak, std::abs(int(out[i])));
+    jinglePeak = std::max(jinglePeak, std::abs(int(jingle[i - start])));
+  }
+  ASSERT_GT(jinglePeak, 1000) << "the jingle is too quiet here to hear a fade";
+  EXPECT_LE(outPeak, jinglePeak / 3 + 1);
 }
 
 }  // namespace
