@@ -18,6 +18,7 @@
 #include "platform/effect_gate.h"
 #include "platform/vorbis_loop.h"
 #include "ui/error.h"
+#include "ui/utf8.h"
 
 namespace platform {
 
@@ -32,10 +33,7 @@ constexpr char kMusicFile[] = "data/music.ogg";
 
 std::atomic<int> openDevices{0};
 
-std::string lower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string lower(std::string_view s) { return ui::utf8::lowerAscii(s); }
 
 bool isEffectAsset(const std::string& name) {
   return name.size() > 10 && name.rfind("sounds/", 0) == 0 &&

@@ -14,6 +14,8 @@
 #include <string>
 
 #include "assets/assets.h"
+#include "platform/audio.h"
+#include "platform/audio_device.h"
 #include "platform/error_box.h"
 #include "platform/fonts.h"
 #include "platform/opener.h"
@@ -21,43 +23,12 @@
 #include "platform/shape.h"
 #include "platform/x11_window.h"
 
-#if __has_include("platform/audio.h")
-#include "platform/audio.h"
-#include "platform/audio_device.h"
-#define TIBERLUND_HAVE_AUDIO 1
-#else
-#define TIBERLUND_HAVE_AUDIO 0
-#endif
-
 namespace platform {
 
 namespace {
 
 constexpr std::int64_t kTooltipDelayMs = 600;
 
-#if !TIBERLUND_HAVE_AUDIO
-// Silence, while the audio is not built in.
-class Audio {
- public:
-  ui::SoundPlayer& sound() { return sound_; }
-  ui::MusicOutput& music() { return music_; }
-
- private:
-  struct Quiet : ui::SoundPlayer {
-    void play(const std::string&) override {}
-  } sound_;
-  struct NoMusic : ui::MusicOutput {
-    void start() override {}
-  } music_;
-};
-#endif
-
-void forEachLabel(ui::Control& c, const std::function<void(ui::Label&)>& f) {
-  for (ui::Control* child : c.children()) {
-    if (child->kind() == ui::Kind::Label) f(*static_cast<ui::Label*>(child));
-    forEachLabel(*child, f);
-  }
-}
 
 void forEachImage(const ui::Control& c, const std::function<void(const ui::Image&)>& f) {
   for (const ui::Control* child : c.children()) {
@@ -641,8 +612,6 @@ ui::Services Platform::services() {
 
 int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) {
   Impl& p = *impl_;
-  // Fonts added while the form was created change the labels' widths.
-  forEachLabel(form, [](ui::Label& l) { l.relayout(); });
   // The pictures on screen at first decode on a few threads while the
   // window is made.
   std::vector<std::string> names;

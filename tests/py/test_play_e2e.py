@@ -29,6 +29,12 @@ BUTTONB5 = tri((158, 136))  # the hole empty at the start
 BACK = (40 + 21, 367 + 20)
 
 
+def score_file_becomes(run, expected, timeout=5):
+    """Waits until data/score.dat holds `expected`: (whether it did, what it holds)."""
+    ok = wait_for(lambda: run.read("data/score.dat") == expected, timeout=timeout)
+    return bool(ok), run.read("data/score.dat")
+
+
 def peg_and_hole(shot, place, peg, hole):
     """(share of the peg picture, share of the hole picture) seen at a place."""
     return (match(shot, place, picture(peg), step=1), match(shot, place, picture(hole), step=1))
@@ -65,14 +71,8 @@ def cross_game_and_save(checks):
                      run.read("data/score.dat") == b"0\r\n0\r\n", repr(run.read("data/score.dat")))
 
         run.click(SAVE_OK)
-        written = [b""]
-
-        def stored():
-            written[0] = run.read("data/score.dat")
-            return written[0] == b"0\r\n150\r\n"
-        wait_for(stored, timeout=5)
-        checks.check("the store button writes the Cross line of the score file", stored(),
-                     repr(written[0]))
+        ok, written = score_file_becomes(run, b"0\r\n150\r\n")
+        checks.check("the store button writes the Cross line of the score file", ok, repr(written))
         left = run.wait_gone("score_panel", (88, 112), box=(0, 0, 200, 30), share=0.3)
         checks.check("the score panel closes after storing", left <= 0.3, f"{left:.2f} still shows")
         checks.check("the game still runs", run.game.poll() is None, run.stderr())
@@ -144,14 +144,9 @@ def triangle_won_and_stored(checks):
         checks.check("1650 beats the stored 1600: the store button shows", seen >= 0.98,
                      f"{seen:.2f} of its picture")
         run.click(SAVE_OK)
-        written = [b""]
-
-        def stored():
-            written[0] = run.read("data/score.dat")
-            return written[0] == b"1650\r\n2550\r\n"
-        wait_for(stored, timeout=5)
-        checks.check("the won game's score, bonus included, is the new Triangle line", stored(),
-                     repr(written[0]))
+        ok, written = score_file_becomes(run, b"1650\r\n2550\r\n")
+        checks.check("the won game's score, bonus included, is the new Triangle line", ok,
+                     repr(written))
 
 
 if __name__ == "__main__":

@@ -9,18 +9,19 @@ a left drag on the skin background moves the window by the mouse's distance; and
 a click on the welcome panel's close picture ends the program with exit code 0.
 
 Environment: TIBERLUND_BINARY (the built game), TIBERLUND_SOURCE_DIR (the repo;
-the game runs there so that data/ is found). Python standard library only.
+the game runs there so that data/ is found). The X server and the processes are
+handled by e2e_support.
 """
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import time
 import unittest
 
-SCREEN_W, SCREEN_H = 1024, 768
+from e2e_support import SCREEN_H, SCREEN_W, game_env, start_xvfb, stop_processes, wait_for
+
 WIN_W, WIN_H = 592, 460
 # The welcome picture: panel `welcome` at (26, 21), `Image13` at (1, 2) in it.
 WELCOME_AT = (27, 23)
@@ -35,17 +36,6 @@ BINARY = os.environ.get("TIBERLUND_BINARY", "")
 CONVERT = "/usr/bin/convert" if os.path.exists("/usr/bin/convert") else "convert"
 
 
-def wait_for(predicate, timeout=10.0, step=0.05):
-    end = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > end:
-            return value
-        time.sleep(step)
-
-
 class Session:
     """One X server with an optional window manager, and everything started on it."""
 
@@ -55,27 +45,9 @@ class Session:
         self.env = None
 
     def start(self):
-        read_fd, write_fd = os.pipe()
-        xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            start_new_session=True)
+        xvfb, display = start_xvfb()
         self.procs.append(xvfb)
-        os.close(write_fd)
-        number = b""
-        with os.fdopen(read_fd, "rb") as r:
-            while not number.endswith(b"\n"):
-                chunk = r.read(1)
-                if not chunk:
-                    break
-                number += chunk
-        if not number.strip():
-            raise RuntimeError("Xvfb did not start")
-        self.env = dict(os.environ)
-        self.env["DISPLAY"] = ":" + number.decode().strip()
-        self.env["SDL_AUDIODRIVER"] = "dummy"
-        self.env.pop("SDL_VIDEODRIVER", None)
+        self.env = game_env(display)
         if self.window_manager:
             self.spawn(["openbox", "--sm-disable"])
             if not wait_for(lambda: "window id" in self.run(
@@ -94,18 +66,8 @@ class Session:
         return r.stdout
 
     def stop(self):
-        for p in reversed(self.procs):
-            if p.poll() is None:
-                try:
-                    os.killpg(p.pid, signal.SIGTERM)
-                except ProcessLookupError:
-                    pass
-                try:
-                    p.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    os.killpg(p.pid, signal.SIGKILL)
-                    p.wait()
-
+        stop_processes(self.procs)
+        self.procs = []
 
 def window_geometry(session, wid):
     out = session.run(["xwininfo", "-id", wid])

@@ -25,6 +25,18 @@ struct Look {
   bool operator==(const Look&) const = default;
 };
 
+// A click that jumps nothing, after the board has been arranged.
+struct MissCase {
+  const char* what;
+  std::vector<std::pair<int, int>> before;  // jumps that arrange the board
+  std::vector<std::string> clicks;          // the last one is the miss
+  bool selected;                            // afterwards
+  int selectedPeg;
+  int direction;
+  int scanIndex;
+  bool scanDone;
+};
+
 class BoardGame : public WindowTest {
  protected:
   explicit BoardGame(const BoardKind& kind) : kind_(kind) {}
@@ -62,6 +74,27 @@ class BoardGame : public WindowTest {
       all.push_back({p.left(), p.top(), p.visible()});
     }
     return all;
+  }
+  // What a click that jumps nothing must leave as it was.
+  struct Snapshot {
+    std::vector<Look> pegs;
+    int score, stonesLeft;
+    std::size_t sounds;
+  };
+  // Makes the case's jumps and every click of it but the last, with ticks.
+  Snapshot arrange(const MissCase& tc) {
+    jumps(tc.before);
+    for (std::size_t i = 0; i + 1 < tc.clicks.size(); ++i) {
+      clickOn(tc.clicks[i]);
+      tick();
+    }
+    return {pegs(), gs().score, gs().stonesLeft, rec.sound.played.size()};
+  }
+  void expectUnchanged(const Snapshot& before) {
+    EXPECT_EQ(pegs(), before.pegs);
+    EXPECT_EQ(gs().score, before.score);
+    EXPECT_EQ(gs().stonesLeft, before.stonesLeft);
+    EXPECT_EQ(rec.sound.played.size(), before.sounds);
   }
   void expectParked(const std::string& name) {
     EXPECT_FALSE(c(name).visible()) << name;

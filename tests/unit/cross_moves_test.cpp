@@ -88,16 +88,7 @@ TEST_F(CrossGame, JumpsInEachDirectionIntoTheCentre) {
   }
 }
 
-struct MissCase {
-  const char* what;
-  std::vector<std::pair<int, int>> before;  // jumps that arrange the board
-  std::vector<std::string> clicks;          // the last one is the miss
-  bool selected;                            // afterwards
-  int selectedPeg;
-  int direction;
-  int scanIndex;
-  bool scanDone;
-};
+using testing_support::MissCase;
 
 TEST_F(CrossGame, ClicksThatJumpNothingMoveNothingAndAreSilent) {
   const MissCase cases[] = {
@@ -117,14 +108,7 @@ TEST_F(CrossGame, ClicksThatJumpNothingMoveNothingAndAreSilent) {
     clickOn("button17");  // ends a choice left by the case before
     tick();
     gs().crossDirection = 0;
-    jumps(tc.before);
-    for (std::size_t i = 0; i + 1 < tc.clicks.size(); ++i) {
-      clickOn(tc.clicks[i]);
-      tick();
-    }
-    const auto before = pegs();
-    const int score = gs().score, stones = gs().stonesLeft;
-    const auto sounds = rec.sound.played.size();
+    const auto before = arrange(tc);
     clickOn(tc.clicks.back());
 
     EXPECT_EQ(gs().crossSelected, tc.selected);
@@ -132,10 +116,7 @@ TEST_F(CrossGame, ClicksThatJumpNothingMoveNothingAndAreSilent) {
     EXPECT_EQ(gs().crossDirection, tc.direction);
     EXPECT_EQ(gs().crossScanIndex, tc.scanIndex);
     EXPECT_EQ(gs().crossScanDone, tc.scanDone);
-    EXPECT_EQ(pegs(), before);
-    EXPECT_EQ(gs().score, score);
-    EXPECT_EQ(gs().stonesLeft, stones);
-    EXPECT_EQ(rec.sound.played.size(), sounds);
+    expectUnchanged(before);
     tick();
     EXPECT_EQ(c("bily").visible(), tc.selected);
   }

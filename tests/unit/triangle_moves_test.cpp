@@ -133,16 +133,7 @@ TEST_F(TriangleGame, JumpsInEachOfTheSixDirections) {
   }
 }
 
-struct MissCase {
-  const char* what;
-  std::vector<std::pair<int, int>> before;  // jumps that arrange the board
-  std::vector<std::string> clicks;          // the last one is the miss
-  bool selected;                            // afterwards
-  int selectedPeg;
-  int direction;
-  int scanIndex;
-  bool scanDone;
-};
+using testing_support::MissCase;
 
 TEST_F(TriangleGame, ClicksThatJumpNothingMoveNothingAndAreSilent) {
   const MissCase cases[] = {
@@ -159,14 +150,7 @@ TEST_F(TriangleGame, ClicksThatJumpNothingMoveNothingAndAreSilent) {
     SCOPED_TRACE(tc.what);
     restart();  // also ends a choice left by the case before
     gs().triangleDirection = 0;
-    jumps(tc.before);
-    for (std::size_t i = 0; i + 1 < tc.clicks.size(); ++i) {
-      clickOn(tc.clicks[i]);
-      tick();
-    }
-    const auto before = pegs();
-    const int score = gs().score, stones = gs().stonesLeft;
-    const auto sounds = rec.sound.played.size();
+    const auto before = arrange(tc);
     if (tc.what == std::string("the mark clicked")) {
       EXPECT_EQ(hitName(c("smallb11").windowLeft() + 22, c("smallb11").windowTop() + 22), "bily2");
     }
@@ -177,10 +161,7 @@ TEST_F(TriangleGame, ClicksThatJumpNothingMoveNothingAndAreSilent) {
     EXPECT_EQ(gs().triangleDirection, tc.direction);
     EXPECT_EQ(gs().triangleScanIndex, tc.scanIndex);
     EXPECT_EQ(gs().triangleScanDone, tc.scanDone);
-    EXPECT_EQ(pegs(), before);
-    EXPECT_EQ(gs().score, score);
-    EXPECT_EQ(gs().stonesLeft, stones);
-    EXPECT_EQ(rec.sound.played.size(), sounds);
+    expectUnchanged(before);
     tick();
     EXPECT_EQ(c("bily2").visible(), tc.selected);
   }
