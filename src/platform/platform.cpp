@@ -160,6 +160,7 @@ struct Platform::Impl {
   // Where the X server put the last button event, for the SDL event that follows.
   int buttonX = 0, buttonY = 0, buttonRootX = 0, buttonRootY = 0;
   bool haveButtonPosition = false, haveButtonRoot = false;
+  bool xMotions = false;  // the X server's motions drive the hover, not SDL's
   void buttonPosition(const SDL_MouseButtonEvent& b, int& x, int& y) {
     x = haveButtonPosition ? buttonX : b.x;
     y = haveButtonPosition ? buttonY : b.y;
@@ -365,7 +366,10 @@ void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& on
       }
       // Hover and tooltips follow the X server's motions too: SDL misses the
       // first motion after a right-button release.
-      if (!dragging && x11MotionPosition(ev, window, bx, by)) mouseMoved(bx, by);
+      if (!dragging && x11MotionPosition(ev, window, bx, by)) {
+        xMotions = true;
+        mouseMoved(bx, by);
+      }
       int gx = 0, gy = 0;
       bool leftDown = true;
       if (dragging && x11PointerEvent(ev, gx, gy, leftDown)) {
@@ -399,7 +403,7 @@ void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& on
         dragLastY = dragWinY + gy - dragMouseY;
         dragMoved = true;
       } else {
-        mouseMoved(ev.motion.x, ev.motion.y);
+        if (!xMotions) mouseMoved(ev.motion.x, ev.motion.y);  // not on X11
       }
       break;
     case SDL_MOUSEBUTTONDOWN: {
