@@ -5,7 +5,7 @@
 #include <string>
 
 #include "game/cross.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "game/monitor.h"
 #include "game/move_back.h"
 #include "game/start.h"
@@ -32,7 +32,7 @@ class MainWindow {
   void activate();
 
   ui::Form& form() { return form_; }
-  game::GameState& state() { return gs_; }
+  core::GameState& state() { return gs_; }
 
   static constexpr int kWidth = 592;
   static constexpr int kHeight = 460;
@@ -42,8 +42,8 @@ class MainWindow {
   void wire();
 
   ui::Form form_;
-  game::GameState gs_;
-  game::Context ctx_;
+  core::GameState gs_;
+  core::Context ctx_;
   scores::ScorePanels scorePanels_;
   shell::FontAndCursor look_;
   game::CrossBoard cross_;

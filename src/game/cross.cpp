@@ -19,7 +19,7 @@ bool showsMarkLater(int n) {
 }  // namespace
 
 void CrossBoard::pegClick(int n) {
-  GameState& gs = ctx_.gs;
+  core::GameState& gs = ctx_.gs;
   if (gs.crossSelected) {
     gs.crossSelectedPeg = 0;
     gs.crossSelected = false;
@@ -42,7 +42,7 @@ void CrossBoard::bilyClick() {
 }
 
 void CrossBoard::button17Click(const ui::Control& hole) {
-  GameState& gs = ctx_.gs;
+  core::GameState& gs = ctx_.gs;
   const int hl = hole.left(), ht = hole.top();
   if (gs.crossSelected && gs.crossSelectedPeg >= 1 && gs.crossSelectedPeg <= 32) {
     const std::string pName = "small" + std::to_string(gs.crossSelectedPeg);

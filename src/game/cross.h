@@ -1,13 +1,13 @@
 #pragma once
 // Selecting and jumping on the Cross board: the 32 peg handlers, the mark's
 // handler and the one handler of all 33 holes.
-#include "game/context.h"
+#include "core/context.h"
 
 namespace game {
 
 class CrossBoard {
  public:
-  explicit CrossBoard(Context ctx) : ctx_(ctx) {}
+  explicit CrossBoard(core::Context ctx) : ctx_(ctx) {}
 
   // A click on peg N (small1..small32).
   void pegClick(int n);
@@ -29,7 +29,7 @@ class CrossBoard {
   void button17Click(const ui::Control& hole);
 
  private:
-  Context ctx_;
+  core::Context ctx_;
 };
 
 }  // namespace game

@@ -2,8 +2,8 @@
 
 namespace game {
 
-void makeJump(const Context& ctx, const Jump& j, bool withSound, bool& scanDone) {
-  GameState& gs = ctx.gs;
+void makeJump(const core::Context& ctx, const Jump& j, bool withSound, bool& scanDone) {
+  core::GameState& gs = ctx.gs;
   gs.undoAvailable = true;
   gs.undoMovedName = j.moverName;
   gs.undoRemovedName = j.jumpedName;

@@ -2,7 +2,7 @@
 // The steps of a jump that both boards share, in their order.
 #include <string>
 
-#include "game/context.h"
+#include "core/context.h"
 
 namespace game {
 
@@ -18,6 +18,6 @@ struct Jump {
 // removes the jumped peg (hide, then top 0, then left 0), ends the search,
 // adds 50 to the score, takes one from the stones left and moves the jumping
 // peg onto the hole (top, then left). The caller then ends the selection.
-void makeJump(const Context& ctx, const Jump& j, bool withSound, bool& scanDone);
+void makeJump(const core::Context& ctx, const Jump& j, bool withSound, bool& scanDone);
 
 }  // namespace game

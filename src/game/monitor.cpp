@@ -7,7 +7,7 @@
 namespace game {
 
 void Monitor::Timer1Timer() {
-  GameState& gs = ctx_.gs;
+  core::GameState& gs = ctx_.gs;
   ctx_.image("bily").setVisible(gs.crossSelected);
   ctx_.image("bily2").setVisible(gs.triangleSelected);
   ctx_.get<ui::Label>("skore").setCaption(std::to_string(gs.score));

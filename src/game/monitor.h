@@ -1,7 +1,7 @@
 #pragma once
 // The game monitor: the tick of Timer1 that brings the counters and the
 // selection marks in line with the game and ends a won game.
-#include "game/context.h"
+#include "core/context.h"
 
 namespace scores {
 class ScorePanels;
@@ -13,11 +13,11 @@ inline constexpr int kWinBonus = 1000;
 
 class Monitor {
  public:
-  Monitor(Context ctx, scores::ScorePanels& scores) : ctx_(ctx), scores_(scores) {}
+  Monitor(core::Context ctx, scores::ScorePanels& scores) : ctx_(ctx), scores_(scores) {}
   void Timer1Timer();
 
  private:
-  Context ctx_;
+  core::Context ctx_;
   scores::ScorePanels& scores_;
 };
 

@@ -3,7 +3,7 @@
 namespace game {
 
 void MoveBack::back1Click() {
-  GameState& gs = ctx_.gs;
+  core::GameState& gs = ctx_.gs;
   if (!gs.undoAvailable) return;
   gs.triangleSelected = false;
   gs.crossSelected = false;

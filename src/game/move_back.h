@@ -1,17 +1,17 @@
 #pragma once
 // Taking back the last jump, on either board.
-#include "game/context.h"
+#include "core/context.h"
 
 namespace game {
 
 class MoveBack {
  public:
-  explicit MoveBack(Context ctx) : ctx_(ctx) {}
+  explicit MoveBack(core::Context ctx) : ctx_(ctx) {}
   // The handler of both move-back buttons, back1 and back2.
   void back1Click();
 
  private:
-  Context ctx_;
+  core::Context ctx_;
 };
 
 }  // namespace game

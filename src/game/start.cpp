@@ -27,7 +27,7 @@ void GameStart::trianglePegsToStart() {
 }
 
 void GameStart::FormCreate() {
-  GameState& gs = ctx_.gs;
+  core::GameState& gs = ctx_.gs;
   scores_.readScores();
   look_.loadGameCursor();
   ctx_.control("showscore").hide();
@@ -61,7 +61,7 @@ void GameStart::novahraClick() {
 }
 
 void GameStart::TriangleClick() {
-  GameState& gs = ctx_.gs;
+  core::GameState& gs = ctx_.gs;
   ctx_.soundRequest("new");
   ctx_.timer("Timer1").setEnabled(true);
   ctx_.control("level1").show();
@@ -76,7 +76,7 @@ void GameStart::TriangleClick() {
 }
 
 void GameStart::CrossClick() {
-  GameState& gs = ctx_.gs;
+  core::GameState& gs = ctx_.gs;
   ctx_.soundRequest("new");
   ctx_.timer("Timer1").setEnabled(true);
   ctx_.control("level1").hide();

@@ -1,7 +1,7 @@
 #pragma once
 // Starting a game: the two full resets (at the window's creation and from the
 // "New game" entries) and the two board choices of the welcome panel.
-#include "game/context.h"
+#include "core/context.h"
 
 namespace scores {
 class ScorePanels;
@@ -14,7 +14,7 @@ namespace game {
 
 class GameStart {
  public:
-  GameStart(Context ctx, scores::ScorePanels& scores, shell::FontAndCursor& look)
+  GameStart(core::Context ctx, scores::ScorePanels& scores, shell::FontAndCursor& look)
       : ctx_(ctx), scores_(scores), look_(look) {}
 
   // The window's creation, and the English "New game" entry: a silent full reset.
@@ -28,7 +28,7 @@ class GameStart {
  private:
   void crossPegsToStart();
   void trianglePegsToStart();
-  Context ctx_;
+  core::Context ctx_;
   scores::ScorePanels& scores_;
   shell::FontAndCursor& look_;
 };

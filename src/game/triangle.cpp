@@ -19,7 +19,7 @@ constexpr Direction kDirections[] = {
 }  // namespace
 
 void TriangleBoard::pegClick(int n) {
-  GameState& gs = ctx_.gs;
+  core::GameState& gs = ctx_.gs;
   if (gs.triangleSelected) {
     gs.triangleSelectedPeg = 0;
     gs.triangleSelected = false;
@@ -41,7 +41,7 @@ void TriangleBoard::bily2Click() {
 }
 
 void TriangleBoard::buttonb5Click(const ui::Control& hole) {
-  GameState& gs = ctx_.gs;
+  core::GameState& gs = ctx_.gs;
   const int hl = hole.left(), ht = hole.top();
   if (gs.triangleSelected && gs.triangleSelectedPeg >= 1 && gs.triangleSelectedPeg <= 14) {
     const std::string pName = "smallb" + std::to_string(gs.triangleSelectedPeg);

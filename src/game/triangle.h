@@ -1,13 +1,13 @@
 #pragma once
 // Selecting and jumping on the Triangle board: the 14 peg handlers, the
 // mark's handler and the one handler of all 15 holes.
-#include "game/context.h"
+#include "core/context.h"
 
 namespace game {
 
 class TriangleBoard {
  public:
-  explicit TriangleBoard(Context ctx) : ctx_(ctx) {}
+  explicit TriangleBoard(core::Context ctx) : ctx_(ctx) {}
 
   // A click on peg N (smallb1..smallb14).
   void pegClick(int n);
@@ -26,7 +26,7 @@ class TriangleBoard {
   void buttonb5Click(const ui::Control& hole);
 
  private:
-  Context ctx_;
+  core::Context ctx_;
 };
 
 }  // namespace game

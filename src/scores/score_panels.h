@@ -1,14 +1,14 @@
 #pragma once
 // The score panel (current score against the stored best scores, storing a
 // beaten best) and the best-score panel.
-#include "game/context.h"
+#include "core/context.h"
 #include "scores/score_file.h"
 
 namespace scores {
 
 class ScorePanels {
  public:
-  explicit ScorePanels(game::Context ctx) : ctx_(ctx) {}
+  explicit ScorePanels(core::Context ctx) : ctx_(ctx) {}
 
   // Reads the score file into the hidden list `body`.
   void readScores();
@@ -21,7 +21,7 @@ class ScorePanels {
   void Image21Click();
 
  private:
-  game::Context ctx_;
+  core::Context ctx_;
 };
 
 }  // namespace scores

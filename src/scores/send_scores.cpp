@@ -11,9 +11,9 @@
 
 namespace scores {
 
-SendScores::SendScores(game::Context ctx, MailSend send) : ctx_(ctx), send_(std::move(send)) {}
+SendScores::SendScores(core::Context ctx, MailSend send) : ctx_(ctx), send_(std::move(send)) {}
 
-SendScores::SendScores(game::Context ctx)
+SendScores::SendScores(core::Context ctx)
     : SendScores(ctx, [](const std::string& sender, const std::string& recipients,
                          const std::string& server, const std::vector<std::string>& lines) {
         return smtpSend(sender, recipients, server, lines, "", "");

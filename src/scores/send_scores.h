@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/context.h"
+#include "core/context.h"
 
 namespace scores {
 
@@ -15,15 +15,15 @@ using MailSend = std::function<bool(const std::string& sender, const std::string
 
 class SendScores {
  public:
-  SendScores(game::Context ctx, MailSend send);
-  explicit SendScores(game::Context ctx);  // sends over SMTP
+  SendScores(core::Context ctx, MailSend send);
+  explicit SendScores(core::Context ctx);  // sends over SMTP
 
   void sendClick();
   void Image28Click();
   void Image27Click();
 
  private:
-  game::Context ctx_;
+  core::Context ctx_;
   MailSend send_;
 };
 

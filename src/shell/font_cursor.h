@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "game/context.h"
+#include "core/context.h"
 #include "ui/cursor_image.h"
 
 namespace shell {
@@ -15,7 +15,7 @@ inline constexpr const char* kCursorPath = "cursor.cur";
 
 class FontAndCursor {
  public:
-  explicit FontAndCursor(game::Context ctx) : ctx_(ctx) {}
+  explicit FontAndCursor(core::Context ctx) : ctx_(ctx) {}
 
   // Makes the font file available to the labels; a missing file adds nothing.
   void installGameFont(const std::string& path = kGameFontPath);
@@ -25,7 +25,7 @@ class FontAndCursor {
   void loadGameCursor(const std::string& path = kCursorPath);
 
  private:
-  game::Context ctx_;
+  core::Context ctx_;
   std::optional<ui::CursorImage> entry5_;
 };
 

@@ -1,13 +1,13 @@
 #pragma once
 // The menu, the help and about panels, the Czech/English switch, the web
 // links and quitting.
-#include "game/context.h"
+#include "core/context.h"
 
 namespace shell {
 
 class Menu {
  public:
-  explicit Menu(game::Context ctx) : ctx_(ctx) {}
+  explicit Menu(core::Context ctx) : ctx_(ctx) {}
 
   void menubClick();
   void Image1Click();  // Czech
@@ -24,17 +24,17 @@ class Menu {
 
  private:
   void switchLanguage(bool english);
-  game::Context ctx_;
+  core::Context ctx_;
 };
 
 // Starts the background music at the window's first activation.
 class Music {
  public:
-  explicit Music(game::Context ctx) : ctx_(ctx) {}
+  explicit Music(core::Context ctx) : ctx_(ctx) {}
   void FormActivate();
 
  private:
-  game::Context ctx_;
+  core::Context ctx_;
 };
 
 }  // namespace shell

@@ -321,7 +321,7 @@ TEST_P(RandomClicks, KeepTheGameStateWithinItsRules) {
       EXPECT_FALSE(c("bily2").visible());
     }
     tick();
-    const game::GameState& s = gs();
+    const core::GameState& s = gs();
     EXPECT_TRUE(!s.crossSelected || (s.crossSelectedPeg >= 1 && s.crossSelectedPeg <= 32));
     EXPECT_TRUE(!s.triangleSelected || (s.triangleSelectedPeg >= 1 && s.triangleSelectedPeg <= 14));
     EXPECT_TRUE(s.crossScanIndex >= 0 && s.crossScanIndex <= 33);

@@ -80,7 +80,7 @@ TEST_F(GameStart, EachStartDoesItsOwnSteps) {
     c("bily").show();
     c("bily2").show();
     for (const char* name : game::kNumberLabels) label(name).setFontName("other");
-    game::GameState& g = gs();
+    core::GameState& g = gs();
     g.undoAvailable = true;
     g.score = 777;
     g.stonesLeft = 5;
@@ -180,7 +180,7 @@ struct Snapshot {
   bool operator==(const Snapshot&) const = default;
 };
 
-std::string stateText(const game::GameState& g) {
+std::string stateText(const core::GameState& g) {
   std::string s;
   for (std::int32_t v : {g.crossSelectedPeg, g.crossScanIndex, g.triangleSelectedPeg, g.triangleScanIndex,
                          g.crossDirection, g.triangleDirection, g.score, g.stonesLeft, g.undoMovedTop,
@@ -257,7 +257,7 @@ TEST_F(StartWithoutScoreFile, ShowsTheErrorThenTheWindowAsLaidOut) {
   EXPECT_FALSE(timerOn(form()));
   EXPECT_EQ(rec.cursors.calls, 0);
   EXPECT_TRUE(rec.fonts.added.empty());
-  EXPECT_EQ(stateText(gs()), stateText(game::GameState{}));
+  EXPECT_EQ(stateText(gs()), stateText(core::GameState{}));
   for (const char* n : game::kNumberLabels) {
     EXPECT_EQ(label(n).fontName(), "MS Sans Serif") << n;
     EXPECT_EQ(label(n).caption(), "00") << n;

@@ -68,7 +68,7 @@ class WindowTest : public ::testing::Test {
   }
 
   ui::Form& form() { return win->form(); }
-  game::GameState& gs() { return win->state(); }
+  core::GameState& gs() { return win->state(); }
   ui::Control& c(const std::string& name) { return form().get<ui::Control>(name); }
   ui::Label& label(const std::string& name) { return form().get<ui::Label>(name); }
   bool shown(const std::string& name) { return c(name).showing(); }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace game {
+namespace core {
 
 struct GameState {
   std::int32_t crossSelectedPeg = 0;
@@ -28,4 +28,4 @@ struct GameState {
   std::string currentSound;
 };
 
-}  // namespace game
+}  // namespace core

@@ -3,10 +3,10 @@
 // state and the platform's services.
 #include <string>
 
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "ui/form.h"
 
-namespace game {
+namespace core {
 
 struct Context {
   ui::Form& form;
@@ -31,4 +31,4 @@ struct Context {
   bool triangleActive() const { return form.get<ui::Control>("level1").visible(); }
 };
 
-}  // namespace game
+}  // namespace core

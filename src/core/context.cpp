@@ -1,10 +1,10 @@
-#include "game/context.h"
+#include "core/context.h"
 
-namespace game {
+namespace core {
 
 void Context::soundRequest(const std::string& name) const {
   gs.currentSound = name;
   if (auto* player = services().sound) player->play(gs.currentSound);
 }
 
-}  // namespace game
+}  // namespace core
