@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "game/cross.h"
 #include "core/game_state.h"
+#include "game/cross.h"
 #include "game/monitor.h"
 #include "game/move_back.h"
 #include "game/start.h"

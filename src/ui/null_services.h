@@ -13,7 +13,9 @@ namespace ui {
 class RecordingSoundPlayer : public SoundPlayer {
  public:
   void play(const std::string& name) override { played.push_back(name); }
+  void setEnabled(bool on) override { enabled = on; }
   std::vector<std::string> played;
+  bool enabled = true;
 };
 
 class RecordingMusic : public MusicOutput {
@@ -23,7 +25,9 @@ class RecordingMusic : public MusicOutput {
     playing = true;
     ++starts;
   }
+  void setEnabled(bool on) override { enabled = on; }
   bool playing = false;
+  bool enabled = true;
   int starts = 0;
 };
 

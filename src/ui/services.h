@@ -14,6 +14,9 @@ class SoundPlayer {
  public:
   virtual ~SoundPlayer() = default;
   virtual void play(const std::string& name) = 0;
+  // The effects switch of this run (nothing is stored): while off, every
+  // request is dropped.
+  virtual void setEnabled(bool on) { (void)on; }
 };
 
 // The background music: started once; a second start while it plays throws
@@ -22,6 +25,9 @@ class MusicOutput {
  public:
   virtual ~MusicOutput() = default;
   virtual void start() = 0;
+  // The music switch of this run (nothing is stored): off pauses the music,
+  // on resumes it where it was. Before start() it only remembers the choice.
+  virtual void setEnabled(bool on) { (void)on; }
 };
 
 // Makes a font file available to this program's labels under the family
