@@ -12,14 +12,14 @@ struct Place {
 // 1..16 and small17..small32 on holes 18..33.
 constexpr int kCrossHoles = 33;
 constexpr int kCrossPegs = 32;
-Place crossHole(int n);      // n = 1..33
+Place crossHole(int n);  // n = 1..33
 Place crossPegStart(int n);  // n = 1..32
 
 // Triangle holes buttonb1..buttonb15; the pegs smallb1..smallb4 start on
 // holes 1..4 and smallb5..smallb14 on holes 6..15.
 constexpr int kTriangleHoles = 15;
 constexpr int kTrianglePegs = 14;
-Place triangleHole(int n);      // n = 1..15
+Place triangleHole(int n);  // n = 1..15
 Place trianglePegStart(int n);  // n = 1..14
 
 }  // namespace game

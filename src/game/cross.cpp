@@ -1,8 +1,8 @@
 #include "game/cross.h"
 
-#include <string>
-
 #include "game/jump.h"
+
+#include <string>
 
 namespace game {
 
@@ -10,14 +10,7 @@ namespace {
 // Pegs whose click leaves showing the mark to the game monitor's next tick.
 bool showsMarkLater(int n) {
   switch (n) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 6:
-    case 7:
-    case 15:
-    case 16:
+    case 1: case 2: case 3: case 4: case 6: case 7: case 15: case 16:
       return true;
     default:
       return false;
@@ -71,18 +64,10 @@ void CrossBoard::button17Click(const ui::Control& hole) {
         ui::Image& c = ctx_.image(cName);
         bool between = false;
         switch (direction) {
-          case 1:
-            between = c.left() == hl && c.top() == ht - 48;
-            break;
-          case 2:
-            between = c.left() == hl && c.top() == ht + 48;
-            break;
-          case 3:
-            between = c.left() == hl - 48 && c.top() == ht;
-            break;
-          case 4:
-            between = c.left() == hl + 48 && c.top() == ht;
-            break;
+          case 1: between = c.left() == hl && c.top() == ht - 48; break;
+          case 2: between = c.left() == hl && c.top() == ht + 48; break;
+          case 3: between = c.left() == hl - 48 && c.top() == ht; break;
+          case 4: between = c.left() == hl + 48 && c.top() == ht; break;
         }
         if (between) {
           makeJump(ctx_, {p, pName, c, cName, hl, ht},

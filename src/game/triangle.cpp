@@ -1,15 +1,15 @@
 #include "game/triangle.h"
 
-#include <string>
-
 #include "game/jump.h"
+
+#include <string>
 
 namespace game {
 
 namespace {
 struct Direction {
   int code;
-  int toHoleLeft, toHoleTop;            // from the peg to the hole
+  int toHoleLeft, toHoleTop;   // from the peg to the hole
   int midFromHoleLeft, midFromHoleTop;  // from the hole to the jumped peg
 };
 constexpr Direction kDirections[] = {

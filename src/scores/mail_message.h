@@ -13,7 +13,8 @@ namespace scores {
 std::optional<std::string> scoreSubject(bool crossChecked, bool triangleChecked,
                                         const std::string& nickname,
                                         const std::string& triangleScore,
-                                        const std::string& crossScore, const std::string& address);
+                                        const std::string& crossScore,
+                                        const std::string& address);
 
 // The message as text lines without line ends: From "mail", To <recipient>,
 // Subject, Date (local time zone, from `now`), MIME-Version "1.0" and X-Mailer;
@@ -21,7 +22,8 @@ std::optional<std::string> scoreSubject(bool crossChecked, bool triangleChecked,
 // body line. A folded header field takes several lines (each continuation line
 // starts with a space); every line keeps within 78 characters where the text
 // allows it and always within 998.
-std::vector<std::string> composeMessage(const std::string& recipient, const std::string& subject,
+std::vector<std::string> composeMessage(const std::string& recipient,
+                                        const std::string& subject,
                                         std::time_t now);
 
 // True when the subject must be written in encoded words: it holds a control

@@ -9,9 +9,9 @@
 namespace scores {
 
 // Hands one message to an SMTP server; returns whether it was accepted.
-using MailSend =
-    std::function<bool(const std::string& sender, const std::string& recipients,
-                       const std::string& server, const std::vector<std::string>& lines)>;
+using MailSend = std::function<bool(const std::string& sender, const std::string& recipients,
+                                    const std::string& server,
+                                    const std::vector<std::string>& lines)>;
 
 class SendScores {
  public:
