@@ -2,11 +2,13 @@
 """Composes mock-ups of the game's screens from the built pictures, the way
 the game lays them out, so the artwork can be judged as a whole.
 
-    /usr/bin/python3 tools/art/mockup.py [OUTDIR]     (default /tmp/tiberlund-mockup)
+    /usr/bin/python3 tools/art/mockup.py [--scale K] [OUTDIR]   (default /tmp/tiberlund-mockup)
 
-Writes welcome.png, cross.png, triangle.png, panels.png and contact.png.
+Writes welcome.png, cross.png, triangle.png, the panels and contact.png. With
+--scale 2 or 3 the screens are composed from the pictures drawn for that
+factor (assets/pictures@Kx), every place and the labels' text multiplied by K.
 """
-import sys
+import argparse
 from pathlib import Path
 
 import numpy as np
@@ -17,19 +19,23 @@ PIC = ROOT / "assets" / "pictures"
 LIME = (0, 255, 0)
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 DESKTOP = (96, 96, 96)
+K = 1  # the factor the screens are composed at
 
 
 def pic(name):
-    return Image.open(PIC / (name + ".png")).convert("RGB")
+    folder = PIC if K == 1 else PIC.parent / f"pictures@{K}x"
+    return Image.open(folder / (name + ".png")).convert("RGB")
 
 
 class Surface:
-    """A parent (the window or a panel) with its client area and clipping."""
+    """A parent (the window or a panel) with its client area and clipping;
+    places and sizes in the game's pixels."""
 
     def __init__(self, w, h, colour):
-        self.img = Image.new("RGB", (w, h), colour)
+        self.img = Image.new("RGB", (w * K, h * K), colour)
 
     def draw(self, name_or_img, x, y):
+        x, y = x * K, y * K
         im = pic(name_or_img) if isinstance(name_or_img, str) else name_or_img
         arr = np.asarray(im)
         keyed = tuple(arr[-1, 0]) == LIME
@@ -39,14 +45,15 @@ class Surface:
         self.img.paste(im, (x, y), mask)
 
     def label(self, text, x, y, right=False):
+        x, y = x * K, y * K
         d = ImageDraw.Draw(self.img)
-        f = ImageFont.truetype(FONT, 16)
+        f = ImageFont.truetype(FONT, 16 * K)
         if right:
             x -= d.textlength(text, font=f)
         d.text((x, y), text, font=f, fill=(255, 255, 255))
 
     def child(self, surface, x, y):
-        self.img.paste(surface.img, (x, y))
+        self.img.paste(surface.img, (x * K, y * K))
 
 
 def cross_holes():
@@ -119,17 +126,17 @@ def window(triangle=False, welcome=False, panel=None):
 def shaped(img):
     """Shows the window as the desktop sees it: outside the region and on
     lime pixels of the skin, the desktop shows through."""
-    out = Image.new("RGB", (600, 468), DESKTOP)
+    out = Image.new("RGB", (600 * K, 468 * K), DESKTOP)
     arr = np.asarray(img).copy()
-    inside = np.zeros((460, 592), dtype=bool)
+    inside = np.zeros((460 * K, 592 * K), dtype=bool)
     for line in (ROOT / "assets" / "region.txt").read_text().split("\n"):
         if line.strip():
-            l, t, r, b = map(int, line.split())
-            inside[t:b, l:min(r, 592)] = True
-    skin = np.asarray(pic("skin"))[:, 4:596]
+            l, t, r, b = (v * K for v in map(int, line.split()))
+            inside[t:b, l:min(r, 592 * K)] = True
+    skin = np.asarray(pic("skin"))[:, 4 * K:596 * K]
     inside &= ~np.all(skin == LIME, axis=2)
     arr[~inside] = DESKTOP
-    out.paste(Image.fromarray(arr), (4, 4))
+    out.paste(Image.fromarray(arr), (4 * K, 4 * K))
     return out
 
 
@@ -172,13 +179,15 @@ def best_panel(win):
     f = Surface(306, 95, (212, 208, 200))
     f.draw("send_form", -1, 0)
     d = ImageDraw.Draw(f.img)
-    sans = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 11)
+    sans = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 11 * K)
     for (x, y), text in (((96, 3), "přezdívka"), ((96, 21), "váš e-mail"), ((96, 37), "např. smtp.example.org")):
-        d.rectangle((x, y, x + 109, y + 20), fill=(255, 255, 255), outline=(120, 120, 120))
-        d.text((x + 3, y + 4), text, font=sans, fill=(0, 0, 0))
+        d.rectangle((x * K, y * K, (x + 110) * K - 1, (y + 21) * K - 1), fill=(255, 255, 255),
+                    outline=(120, 120, 120), width=K)
+        d.text(((x + 3) * K, (y + 4) * K), text, font=sans, fill=(0, 0, 0))
     for y in (8, 24):
-        d.rectangle((264, y, 276, y + 12), fill=(255, 255, 255), outline=(80, 80, 80))
-        d.line((266, y + 6, 269, y + 9, 274, y + 3), fill=(0, 0, 0), width=2)
+        d.rectangle((264 * K, y * K, 277 * K - 1, (y + 13) * K - 1), fill=(255, 255, 255),
+                    outline=(80, 80, 80), width=K)
+        d.line(tuple(v * K for v in (266, y + 6, 269, y + 9, 274, y + 3)), fill=(0, 0, 0), width=2 * K)
     f.draw("close", 284, 3)
     win.child(f, 88, 312)
 
@@ -208,7 +217,13 @@ def contact():
 
 
 def main():
-    out = Path(sys.argv[1] if len(sys.argv) > 1 else "/tmp/tiberlund-mockup")
+    global K
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--scale", type=int, choices=(1, 2, 3), default=1)
+    parser.add_argument("outdir", nargs="?", default="/tmp/tiberlund-mockup")
+    args = parser.parse_args()
+    K = args.scale
+    out = Path(args.outdir)
     out.mkdir(parents=True, exist_ok=True)
     window(welcome=True).save(out / "welcome.png")
     window().save(out / "cross.png")
