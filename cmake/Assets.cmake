@@ -1,8 +1,13 @@
 # Embeds every picture, icon, wave and the window region into the program.
 # Each file under assets/ becomes a named byte range, looked up by its path
-# relative to assets/ (for example "pictures/skin.png").
+# relative to assets/ (for example "pictures/skin.png"). The pictures drawn
+# for screens of two and three times the pixel density have the same names
+# under pictures@2x/ and pictures@3x/. Every file lies in a section of its
+# own in read-only data, so a picture that is never decoded is never paged in.
 file(GLOB ASSET_FILES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/assets/pictures/*.png
+  ${CMAKE_SOURCE_DIR}/assets/pictures@2x/*.png
+  ${CMAKE_SOURCE_DIR}/assets/pictures@3x/*.png
   ${CMAKE_SOURCE_DIR}/assets/icon/*.png
   ${CMAKE_SOURCE_DIR}/assets/sounds/*.wav
   ${CMAKE_SOURCE_DIR}/assets/region.txt)
@@ -11,9 +16,14 @@ list(SORT ASSET_FILES)
 set(ASSET_ASM "")
 set(ASSET_DECL "")
 set(ASSET_TABLE "")
+set(ASSET_IDS "")
 foreach(f IN LISTS ASSET_FILES)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/assets ${f})
   string(MAKE_C_IDENTIFIER "${rel}" id)
+  if(id IN_LIST ASSET_IDS)
+    message(FATAL_ERROR "assets/${rel}: its symbol ${id} is taken by another file")
+  endif()
+  list(APPEND ASSET_IDS ${id})
   string(APPEND ASSET_ASM
     "    .section .rodata.tib_asset_${id},\"a\"\n"
     "    .balign 16\n"
