@@ -1,12 +1,15 @@
 #!/usr/bin/python3
 """Checks the shipped pictures, the program icon and the window region:
 sizes, the lime key of each picture, no near-lime fringes, and a region that
-follows the skin's frame."""
+follows the skin's frame; and the pictures drawn for 2x and 3x screens: each
+k times its 1x size, the same key, the skin's outline the 1x one in k x k
+blocks, and drawn afresh at the scale rather than enlarged."""
 import os
 import sys
+import xml.etree.ElementTree as ET
 from pathlib import Path
 
-from PIL import Image
+from PIL import Image, ImageChops, ImageFilter, ImageStat
 
 ROOT = Path(os.environ.get("TIBERLUND_SOURCE_DIR") or Path(__file__).resolve().parents[2])
 PICTURES = ROOT / "assets" / "pictures"
@@ -35,7 +38,12 @@ PICTURE_TABLE = {
     "welcome_triangle": (30, 30, True), "welcome_cross": (30, 30, True),
     "send_form": (308, 95, False),
 }
-ICON_SIZES = (32, 48, 64, 128, 256)
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+FACTORS = (2, 3)
+# Next to the key, a pixel whose green exceeds its red and blue by more than
+# this is lime bled into the edge (a quarter of lime over the dark blue gives
+# about 40); the drawn edges reach 19 (gold over the blue field).
+FRINGE_GREEN = 40
 
 failures = []
 passed = 0
@@ -49,57 +57,186 @@ def check(ok, what):
         failures.append(what)
 
 
-def load(name):
-    img = Image.open(PICTURES / (name + ".png"))
+def folder(k):
+    return PICTURES if k == 1 else ROOT / "assets" / f"pictures@{k}x"
+
+
+def load(name, k=1):
+    img = Image.open(folder(k) / (name + ".png"))
     return img, img.convert("RGB")
+
+
+def where(channel, test):
+    """A mask (mode "1") of the pixels of a one-channel picture that pass test."""
+    return channel.point(lambda v: 255 if test(v) else 0).convert("1")
+
+
+def lime_mask(rgb):
+    r, g, b = rgb.split()
+    return ImageChops.logical_and(ImageChops.logical_and(where(r, lambda v: v == 0), where(g, lambda v: v == 255)),
+                                  where(b, lambda v: v == 0))
+
+
+def greener_than(rgb, by):
+    """Pixels whose green exceeds both their red and their blue by more than `by`."""
+    r, g, b = rgb.split()
+    return where(ImageChops.subtract(g, ImageChops.lighter(r, b)), lambda v: v > by)
+
+
+def count(mask):
+    return mask.convert("L").histogram()[255]
+
+
+def first(mask):
+    box = mask.getbbox()
+    return None if box is None else box[:2]
 
 
 def near_lime(rgb):
     """Pixels that look lime but are not exactly lime: a key fringe."""
-    r, g, b = rgb
-    return (r, g, b) != LIME and g > 150 and g - max(r, b) > 110
+    g = rgb.getchannel("G")
+    near = ImageChops.logical_and(greener_than(rgb, 110), where(g, lambda v: v > 150))
+    return ImageChops.logical_and(near, ImageChops.invert(lime_mask(rgb)))
+
+
+def pictures_on_disk(k):
+    return {p.stem for p in folder(k).glob("*.png")}
 
 
 def test_pictures():
-    on_disk = {p.stem for p in PICTURES.glob("*.png")}
-    check(on_disk == set(PICTURE_TABLE),
-          f"pictures on disk differ from the table: extra {sorted(on_disk - set(PICTURE_TABLE))}, "
-          f"missing {sorted(set(PICTURE_TABLE) - on_disk)}")
-    for name, (w, h, is_keyed) in sorted(PICTURE_TABLE.items()):
-        if name not in on_disk:
+    for k in (1,) + FACTORS:
+        on_disk = pictures_on_disk(k)
+        check(on_disk == set(PICTURE_TABLE),
+              f"{folder(k).name}: pictures on disk differ from the table: extra "
+              f"{sorted(on_disk - set(PICTURE_TABLE))}, missing {sorted(set(PICTURE_TABLE) - on_disk)}")
+        for name, (w, h, is_keyed) in sorted(PICTURE_TABLE.items()):
+            if name not in on_disk:
+                continue
+            img, rgb = load(name, k)
+            what = f"{name} at {k}x"
+            check(img.size == (w * k, h * k), f"{what}: size {img.size}, wanted {(w * k, h * k)}")
+            if img.mode in ("RGBA", "LA"):
+                check(img.getchannel("A").getextrema() == (255, 255), f"{what}: has transparent pixels")
+            bottom_left = rgb.getpixel((0, h * k - 1))
+            check((bottom_left == LIME) == is_keyed,
+                  f"{what}: bottom-left pixel {bottom_left}, keyed should be {is_keyed}")
+            fringe = near_lime(rgb)
+            check(not fringe.getbbox(), f"{what}: {count(fringe)} near-lime pixels, first at {first(fringe)}")
+            if is_keyed and name != "skin":
+                lime = count(lime_mask(rgb))
+                check(0 < lime < w * h * k * k, f"{what}: keyed picture with {lime} lime pixels of {w * h * k * k}")
+
+
+def test_no_lime_in_blended_edges():
+    # Keyed pictures blend their edges into what lies behind them in the game;
+    # lime mixed into those edges would show as a green rim.
+    for k in (1,) + FACTORS:
+        for name, (_, _, is_keyed) in sorted(PICTURE_TABLE.items()):
+            if not is_keyed or name not in pictures_on_disk(k):
+                continue
+            _, rgb = load(name, k)
+            lime = lime_mask(rgb)
+            edge = ImageChops.logical_and(lime.convert("L").filter(ImageFilter.MaxFilter(3)).convert("1"),
+                                          ImageChops.invert(lime))
+            green = ImageChops.logical_and(edge, greener_than(rgb, FRINGE_GREEN))
+            check(not green.getbbox(),
+                  f"{name} at {k}x: {count(green)} greenish pixels beside the key, first at {first(green)}")
+
+
+def test_skin_outline_scales_in_blocks():
+    # The window's shape at factor k is the 1x shape scaled by k: the skin's
+    # lime pixels are exactly the k x k blocks of its 1x lime pixels.
+    _, one = load("skin")
+    for k in FACTORS:
+        if "skin" not in pictures_on_disk(k):
             continue
-        img, rgb = load(name)
-        check(img.size == (w, h), f"{name}: size {img.size}, wanted {(w, h)}")
-        if img.mode in ("RGBA", "LA"):
-            check(img.getchannel("A").getextrema() == (255, 255), f"{name}: has transparent pixels")
-        bottom_left = rgb.getpixel((0, h - 1))
-        check((bottom_left == LIME) == is_keyed,
-              f"{name}: bottom-left pixel {bottom_left}, keyed should be {is_keyed}")
-        fringe = [xy for xy, c in ((i, c) for i, c in enumerate(rgb.getdata())) if near_lime(c)]
-        check(not fringe, f"{name}: {len(fringe)} near-lime pixels, first at index {fringe[:1]}")
-        if is_keyed and name != "skin":
-            lime = sum(1 for c in rgb.getdata() if c == LIME)
-            check(0 < lime < w * h, f"{name}: keyed picture with {lime} lime pixels of {w * h}")
+        _, skin = load("skin", k)
+        if skin.size != (one.width * k, one.height * k):
+            continue  # test_pictures reports the size
+        wanted = lime_mask(one).resize(skin.size, Image.NEAREST)
+        wrong = ImageChops.logical_xor(lime_mask(skin), wanted)
+        check(not wrong.getbbox(),
+              f"skin at {k}x: {count(wrong)} pixels keyed differently from the 1x outline, first at {first(wrong)}")
+
+
+def mean_difference(a, b):
+    return ImageStat.Stat(ImageChops.difference(a, b).convert("L")).mean[0]
+
+
+def edge_energy(img):
+    """The sum of squared differences between neighbouring pixels: an edge
+    drawn sharp at k times the size has about k times the energy of the 1x
+    edge; one enlarged from 1x and smoothed over k pixels keeps about the 1x
+    energy (a third as much at 3x)."""
+    grey = img.convert("L")
+    w, h = grey.size
+    dx = ImageChops.difference(grey.crop((1, 0, w, h)), grey.crop((0, 0, w - 1, h)))
+    dy = ImageChops.difference(grey.crop((0, 1, w, h)), grey.crop((0, 0, w, h - 1)))
+    return ImageStat.Stat(dx).sum2[0] + ImageStat.Stat(dy).sum2[0]
+
+
+def test_drawn_afresh_at_each_factor():
+    # A 2x or 3x picture is the 1x picture drawn again at the scale: averaged
+    # over its k x k blocks it matches the 1x picture (far closer than the 1x
+    # picture matches itself moved by one pixel: a picture drawn from the wrong
+    # source or put a pixel off lands near 1); its blocks are not flat copies of
+    # 1x pixels, as a bitmap's enlarged by repeating pixels would be; and its
+    # edges are sharp at the scale: more than twice the edge energy of the 1x
+    # picture enlarged smoothly (drawn afresh, the pictures have 2.4 times or
+    # more; enlarged with Lanczos or bicubic filters, 1.9 times at most).
+    for name, (w, h, _) in sorted(PICTURE_TABLE.items()):
+        if name not in pictures_on_disk(1):
+            continue
+        _, one = load(name)
+        moved = (mean_difference(one, ImageChops.offset(one, 1, 0)) +
+                 mean_difference(one, ImageChops.offset(one, 0, 1))) / 2
+        detail = count(where(ImageChops.difference(one, ImageChops.offset(one, -1, 0)).convert("L"),
+                             lambda v: v > 8))
+        for k in FACTORS:
+            if name not in pictures_on_disk(k):
+                continue
+            _, big = load(name, k)
+            if big.size != (w * k, h * k):
+                continue  # test_pictures reports the size
+            off = mean_difference(big.reduce(k), one) / moved
+            check(off < 0.5, f"{name} at {k}x: differs from its 1x picture by {off:.2f} of a one-pixel shift")
+            blocks = big.reduce(k)
+            uneven = where(ImageChops.difference(big, blocks.resize(big.size, Image.NEAREST)).convert("L"),
+                           lambda v: v > 0).convert("L").reduce(k)
+            fine = count(where(uneven, lambda v: v > 0))
+            check(fine >= detail / 2,
+                  f"{name} at {k}x: only {fine} of its {k}x{k} blocks have detail, the 1x picture has {detail} edges")
+            sharp = edge_energy(big) / edge_energy(one.resize(big.size, Image.BILINEAR))
+            check(sharp > 2.1, f"{name} at {k}x: edges only {sharp:.2f} times as sharp as the 1x picture enlarged")
 
 
 def test_pegs_inside_their_box():
     # Pegs and marks are 18x18 pictures drawn 13 px in: nothing outside that box.
-    for name in ("cross_peg", "cross_mark", "tri_peg", "tri_mark"):
-        _, rgb = load(name)
-        outside = [(x, y) for y in range(44) for x in range(44)
-                   if not (13 <= x < 31 and 13 <= y < 31) and rgb.getpixel((x, y)) != LIME]
-        check(not outside, f"{name}: drawn outside its 18x18 box at {outside[:3]}")
-        inside = sum(1 for y in range(13, 31) for x in range(13, 31) if rgb.getpixel((x, y)) != LIME)
-        check(inside > 200, f"{name}: only {inside} pixels of peg")
+    for k in (1,) + FACTORS:
+        for name in ("cross_peg", "cross_mark", "tri_peg", "tri_mark"):
+            if name not in pictures_on_disk(k):
+                continue
+            _, rgb = load(name, k)
+            box = (13 * k, 13 * k, 31 * k, 31 * k)
+            solid = ImageChops.invert(lime_mask(rgb))
+            around = solid.copy()
+            around.paste(0, box)
+            check(not around.getbbox(), f"{name} at {k}x: drawn outside its 18x18 box at {first(around)}")
+            inside = count(solid.crop(box))
+            check(inside > 200 * k * k, f"{name} at {k}x: only {inside} pixels of peg")
 
 
 def test_field_is_plain_where_the_board_lies():
     # The Cross holes, the counters and the flags lie on the plain field.
-    _, skin = load("skin")
     field = (0, 85, 125)
-    for (x0, y0, x1, y1) in ((40, 72, 372, 404), (430, 210, 520, 290), (432, 298, 496, 332)):
-        bad = [(x, y) for y in range(y0, y1) for x in range(x0, x1) if skin.getpixel((x + 4, y)) != field]
-        check(not bad, f"skin: not plain field at window {bad[:3]} in {(x0, y0, x1, y1)}")
+    for k in (1,) + FACTORS:
+        if "skin" not in pictures_on_disk(k):
+            continue
+        _, skin = load("skin", k)
+        for (x0, y0, x1, y1) in ((40, 72, 372, 404), (430, 210, 520, 290), (432, 298, 496, 332)):
+            colours = skin.crop(((x0 + 4) * k, y0 * k, (x1 + 4) * k, y1 * k)).getcolors(16)
+            check(colours is not None and [c for _, c in colours] == [field],
+                  f"skin at {k}x: not plain field in window {(x0, y0, x1, y1)}: {(colours or ['many colours'])[:3]}")
 
 
 def test_region():
@@ -145,11 +282,24 @@ def test_icons():
             img = Image.open(path)
             check(img.size == (px, px), f"{path.name}: size {img.size}")
             check(img.mode in ("RGB", "RGBA"), f"{path.name}: mode {img.mode}")
+    # The scalable icon of the desktop's theme: a square SVG picture.
+    path = ROOT / "assets" / "icon" / "icon.svg"
+    check(path.exists(), f"{path.name} missing")
+    if path.exists():
+        try:
+            svg = ET.parse(path).getroot()
+        except ET.ParseError as e:
+            check(False, f"{path.name}: not XML: {e}")
+            return
+        check(svg.tag == "{http://www.w3.org/2000/svg}svg", f"{path.name}: root element {svg.tag}")
+        box = svg.get("viewBox", "").split()
+        check(len(box) == 4 and box[2] == box[3], f"{path.name}: viewBox {svg.get('viewBox')!r} is not square")
 
 
 def main():
-    for test in (test_pictures, test_pegs_inside_their_box, test_field_is_plain_where_the_board_lies,
-                 test_region, test_icons):
+    for test in (test_pictures, test_no_lime_in_blended_edges, test_skin_outline_scales_in_blocks,
+                 test_drawn_afresh_at_each_factor, test_pegs_inside_their_box,
+                 test_field_is_plain_where_the_board_lies, test_region, test_icons):
         test()
     for f in failures:
         print("FAIL:", f)
