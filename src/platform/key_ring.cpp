@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace platform {
 
@@ -31,22 +32,23 @@ std::vector<std::uint32_t> ringPixels(int w, int h) {
   const float ay = w >= h ? h / 2.0f : radius, by = w >= h ? h / 2.0f : h - radius;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      float r = 0, g = 0, b = 0, a = 0;  // premultiplied sums
+      int hits[std::size(kBands)] = {};  // samples in each band
       for (int sy = 0; sy < kSamples; ++sy) {
         for (int sx = 0; sx < kSamples; ++sx) {
           const float px = x + (sx + 0.5f) / kSamples, py = y + (sy + 0.5f) / kSamples;
           const float cx = std::clamp(px, ax, bx), cy = std::clamp(py, ay, by);
           const float inward = radius - std::hypot(px - cx, py - cy);
-          for (const Band& band : kBands) {
-            if (inward >= band.from && inward < band.to) {
-              r += band.r * band.a;
-              g += band.g * band.a;
-              b += band.b * band.a;
-              a += band.a;
-              break;
-            }
-          }
+          for (std::size_t i = 0; i < std::size(kBands); ++i)
+            if (inward >= kBands[i].from && inward < kBands[i].to) ++hits[i];
         }
+      }
+      float r = 0, g = 0, b = 0, a = 0;  // premultiplied sums
+      for (std::size_t i = 0; i < std::size(kBands); ++i) {
+        const Band& band = kBands[i];
+        r += hits[i] * band.r * band.a;
+        g += hits[i] * band.g * band.a;
+        b += hits[i] * band.b * band.a;
+        a += hits[i] * band.a;
       }
       if (a <= 0) continue;
       constexpr float n = kSamples * kSamples;
