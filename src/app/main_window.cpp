@@ -65,7 +65,9 @@ MainWindow::MainWindow(const ui::Services& services, const std::string& title, s
       monitor_(ctx_, scorePanels_),
       menu_(ctx_),
       music_(ctx_),
-      send_(send ? scores::SendScores(ctx_, std::move(send)) : scores::SendScores(ctx_)) {
+      send_(send ? scores::SendScores(ctx_, std::move(send)) : scores::SendScores(ctx_)),
+      cursor_(ctx_),
+      keys_(ctx_, cursor_) {
   buildLayout(services, title);
   wire();
 }
@@ -251,6 +253,11 @@ void MainWindow::wire() {
   on("send", [this] { send_.sendClick(); });
   on("Image26", [this] { send_.Image28Click(); });
   on("Image27", [this] { send_.Image27Click(); });
+
+  // The keyboard: keys that no edit or check box takes, and the mouse's
+  // presses, which take the keyboard cursor away.
+  form_.onKey = [this](const ui::KeyPress& k) { keys_.key(k); };
+  form_.onPointerPress = [this] { keys_.pointerPressed(); };
 }
 
 void MainWindow::create() {

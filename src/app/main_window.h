@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "app/keyboard.h"
 #include "core/game_state.h"
+#include "game/board_cursor.h"
 #include "game/cross.h"
 #include "game/monitor.h"
 #include "game/move_back.h"
@@ -33,6 +35,9 @@ class MainWindow {
 
   ui::Form& form() { return form_; }
   core::GameState& state() { return gs_; }
+  // The keyboard cursor on the board (other modules may move it).
+  game::BoardCursor& cursor() { return cursor_; }
+  Keyboard& keyboard() { return keys_; }
 
   static constexpr int kWidth = 592;
   static constexpr int kHeight = 460;
@@ -54,6 +59,8 @@ class MainWindow {
   shell::Menu menu_;
   shell::Music music_;
   scores::SendScores send_;
+  game::BoardCursor cursor_;
+  Keyboard keys_;
 };
 
 }  // namespace app

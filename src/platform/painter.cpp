@@ -68,7 +68,8 @@ bool isLime(SDL_Surface* s, int x, int y) {
 
 bool usesLimeKey(SDL_Surface* s) { return s && s->h > 0 && isLime(s, 0, s->h - 1); }
 
-Painter::Painter(SDL_Renderer* renderer, FontLibrary& fonts) : renderer_(renderer), fonts_(fonts) {}
+Painter::Painter(SDL_Renderer* renderer, FontLibrary& fonts)
+    : renderer_(renderer), fonts_(fonts), ring_(renderer) {}
 
 Painter::~Painter() {
   for (auto& [n, p] : pictures_)
@@ -186,6 +187,7 @@ void Painter::draw(const ui::Form& form, const Tooltip& tip) {
   fill(all, toSdl(form.color()));
   drawTree(form, all);
   SDL_RenderSetClipRect(renderer_, nullptr);
+  drawOverlay(form);
   drawTooltip(form, tip);
   form_ = nullptr;
 }
@@ -310,6 +312,10 @@ void Painter::drawCheck(const ui::CheckBox& c, const SDL_Rect& box, bool focused
       SDL_RenderDrawPoint(renderer_, r, y);
     }
   }
+}
+
+void Painter::drawOverlay(const ui::Form& form) {
+  if (const ui::Form::Ring* ring = form.ringShown()) ring_.draw(*ring);
 }
 
 void Painter::drawTooltip(const ui::Form& form, const Tooltip& tip) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/fonts.h"
+#include "platform/key_ring.h"
 #include "ui/form.h"
 
 namespace platform {
@@ -71,6 +72,8 @@ class Painter {
   void drawCheck(const ui::CheckBox& c, const SDL_Rect& box, bool focused);
   void drawList(const ui::ListBox& l, const SDL_Rect& box);
   void drawTooltip(const ui::Form& form, const Tooltip& tip);
+  // What lies over the controls and is none of them: the keyboard's ring.
+  void drawOverlay(const ui::Form& form);
   void setClip(const SDL_Rect& r);
 
   SDL_Renderer* renderer_;
@@ -79,6 +82,7 @@ class Painter {
   using TextKey = std::string;
   std::map<TextKey, Text> texts_;
   const ui::Form* form_ = nullptr;
+  KeyRingPainter ring_;
 };
 
 }  // namespace platform

@@ -37,40 +37,67 @@ void forEachImage(const ui::Control& c, const std::function<void(const ui::Image
   }
 }
 
-std::optional<ui::Key> mapKey(const SDL_Keysym& k, bool& shift) {
-  shift = (k.mod & KMOD_SHIFT) != 0;
-  bool ctrl = (k.mod & KMOD_CTRL) != 0;
+std::optional<ui::KeyPress> mapKey(const SDL_KeyboardEvent& e) {
+  const SDL_Keysym& k = e.keysym;
+  ui::KeyPress p;
+  p.shift = (k.mod & KMOD_SHIFT) != 0;
+  p.ctrl = (k.mod & KMOD_CTRL) != 0;
+  p.alt = (k.mod & KMOD_ALT) != 0;
+  p.repeat = e.repeat != 0;
+  const bool keypadArrows = !(k.mod & KMOD_NUM);
+  auto as = [&p](ui::Key key) {
+    p.key = key;
+    return std::optional<ui::KeyPress>(p);
+  };
   switch (k.sym) {
     case SDLK_TAB:
-      return ui::Key::Tab;
+      return as(ui::Key::Tab);
     case SDLK_LEFT:
-    case SDLK_KP_4:
-      if (k.sym == SDLK_LEFT || !(k.mod & KMOD_NUM)) return ui::Key::Left;
-      break;
+      return as(ui::Key::Left);
     case SDLK_RIGHT:
+      return as(ui::Key::Right);
+    case SDLK_UP:
+      return as(ui::Key::Up);
+    case SDLK_DOWN:
+      return as(ui::Key::Down);
+    case SDLK_KP_4:
+      if (keypadArrows) return as(ui::Key::Left);
+      break;
     case SDLK_KP_6:
-      if (k.sym == SDLK_RIGHT || !(k.mod & KMOD_NUM)) return ui::Key::Right;
+      if (keypadArrows) return as(ui::Key::Right);
+      break;
+    case SDLK_KP_8:
+      if (keypadArrows) return as(ui::Key::Up);
+      break;
+    case SDLK_KP_2:
+      if (keypadArrows) return as(ui::Key::Down);
       break;
     case SDLK_HOME:
-      return ui::Key::Home;
+      return as(ui::Key::Home);
     case SDLK_END:
-      return ui::Key::End;
+      return as(ui::Key::End);
     case SDLK_BACKSPACE:
-      return ui::Key::Backspace;
+      return as(ui::Key::Backspace);
     case SDLK_DELETE:
-      return ui::Key::Delete;
+      return as(ui::Key::Delete);
     case SDLK_SPACE:
-      return ui::Key::Space;
+      return as(ui::Key::Space);
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      return ui::Key::Enter;
+      return as(ui::Key::Enter);
     case SDLK_ESCAPE:
-      return ui::Key::Escape;
-    case SDLK_a:
-      if (ctrl) return ui::Key::SelectAll;
-      break;
+      return as(ui::Key::Escape);
+    case SDLK_F1:
+      return as(ui::Key::F1);
+    case SDLK_F2:
+      return as(ui::Key::F2);
     default:
       break;
+  }
+  if (k.sym >= SDLK_a && k.sym <= SDLK_z) {
+    if (p.ctrl && k.sym == SDLK_a) return as(ui::Key::SelectAll);
+    p.letter = static_cast<char>('a' + (k.sym - SDLK_a));
+    return as(ui::Key::Letter);
   }
   return std::nullopt;
 }
@@ -424,6 +451,7 @@ void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& on
       if (b == ui::MouseButton::Left && form->dragControl() &&
           form->hitTest(bx, by) == form->dragControl()) {
         dragging = true;
+        form->pointerPressed();  // the form hears of the press, which it does not get
         if (trace) traceLine("drag start");
         // Where the press was, not where the pointer is by now.
         if (haveButtonRoot) {
@@ -481,13 +509,13 @@ void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& on
         }
         break;
       }
-      bool shift = false;
-      std::optional<ui::Key> key = mapKey(k, shift);
+      std::optional<ui::KeyPress> key = mapKey(ev.key);
       if (!key) break;
       // In an edit box a space arrives as text.
-      if (*key == ui::Key::Space && form->focused() && form->focused()->kind() == ui::Kind::Edit)
+      if (key->key == ui::Key::Space && form->focused() &&
+          form->focused()->kind() == ui::Kind::Edit)
         break;
-      form->key(*key, shift);
+      form->key(*key);
       break;
     }
     case SDL_TEXTINPUT:

@@ -154,7 +154,35 @@ class ListBox : public Control {
   int itemHeight = 13;
 };
 
-enum class Key { Left, Right, Home, End, Backspace, Delete, Tab, Enter, Escape, Space, SelectAll };
+// Letter stands for any letter key; KeyPress::letter says which.
+enum class Key {
+  Left,
+  Right,
+  Home,
+  End,
+  Backspace,
+  Delete,
+  Tab,
+  Enter,
+  Escape,
+  Space,
+  SelectAll,
+  Up,
+  Down,
+  F1,
+  F2,
+  Letter
+};
+
+// One press of a key, as the keyboard reports it.
+struct KeyPress {
+  Key key = Key::Enter;
+  char letter = 0;  // 'a'..'z' for Key::Letter
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+  bool repeat = false;  // sent again while the key is held down
+};
 
 // A one-line edit box holding UTF-8 text, with a caret and a selection.
 class EditBox : public Control {

@@ -11,6 +11,17 @@ std::string lower(std::string_view s) { return ui::utf8::lowerAscii(s); }
 
 void Timer::setEnabled(bool e) { enabled_ = e; }
 
+template <class F, class... Args>
+void Form::guarded(const F& f, const Args&... args) {
+  try {
+    f(args...);
+  } catch (const std::exception& e) {
+    showError(e.what());
+  } catch (...) {
+    showError("Unknown error");
+  }
+}
+
 Form::Form(std::string name, int width, int height) : Control(this, Kind::Form, std::move(name), nullptr) {
   setSize(width, height);
   byName_[lower(this->name())] = this;
@@ -65,7 +76,12 @@ Control* Form::hitTest(int x, int y) const {
   return c ? c : const_cast<Form*>(this);
 }
 
+void Form::pointerPressed() {
+  if (onPointerPress) guarded(onPointerPress);
+}
+
 void Form::mouseDown(int x, int y, MouseButton button) {
+  pointerPressed();
   if (button != MouseButton::Left) return;
   pressed_ = hitTest(x, y);
   pressScroll_ = 0;
@@ -140,20 +156,61 @@ void Form::forget(Control* c) {
   if (pressed_ && under(pressed_)) pressed_ = nullptr;
 }
 
-void Form::key(Key k, bool shift) {
+void Form::key(const KeyPress& k) {
+  if (errorShowing()) return;
   if (focused_ && !focused_->showing()) focused_ = nullptr;
-  if (k == Key::Tab) return focusNext(shift);
-  if (!focused_) return;
-  activity_ = true;
-  if (focused_->kind() == Kind::Edit) {
-    static_cast<EditBox*>(focused_)->key(k, shift);
-  } else if (focused_->kind() == Kind::Check && k == Key::Space) {
+  if (k.key == Key::Tab) {
+    bool focusable = std::any_of(owned_.begin(), owned_.end(),
+                                 [](const auto& c) { return c->focusable() && c->showing(); });
+    if (focusable) return focusNext(k.shift);
+  }
+  if (focused_ && focused_->kind() == Kind::Edit) {
+    activity_ = true;
+    if (static_cast<EditBox*>(focused_)->key(k.key, k.shift)) return;
+  } else if (focused_ && focused_->kind() == Kind::Check && k.key == Key::Space) {
+    activity_ = true;
     static_cast<CheckBox*>(focused_)->toggle();
     if (focused_->onClick) dispatch(focused_->onClick);
+    return;
   }
+  if (onKey) guarded(onKey, k);
+}
+
+bool Form::press(Control& c) {
+  if (!c.visible() || !c.onClick) return false;
+  // The centre, in the coordinates of each parent in turn: nothing stacked
+  // above the control's branch may hold it, and each parent's box must.
+  int x = c.width() / 2, y = c.height() / 2;
+  for (const Control* self = &c; self->parent(); self = self->parent()) {
+    x += self->left();
+    y += self->top();
+    const Control* parent = self->parent();
+    auto order = parent->stacked();
+    auto it = std::find(order.begin(), order.end(), self);
+    for (++it; it != order.end(); ++it)
+      if ((*it)->visible() && (*it)->contains(x, y)) return false;
+    if (parent->parent() && !parent->contains(x + parent->left(), y + parent->top())) return false;
+  }
+  dispatch(c.onClick);
+  return true;
+}
+
+void Form::setRing(const Ring& r) {
+  if (r == ring_) return;
+  bool wasShown = ringShown() != nullptr;
+  ring_ = r;
+  if (wasShown || ringShown()) markDirty();
+}
+
+const Form::Ring* Form::ringShown() const {
+  const Control* a = ring_.anchor;
+  if (!a || !a->showing()) return nullptr;
+  const Control* hit = hitTest(centreX(*a), centreY(*a));
+  return hit && hit->parent() == a->parent() ? &ring_ : nullptr;
 }
 
 void Form::textInput(std::string_view utf8) {
+  if (errorShowing()) return;
   if (focused_ && !focused_->showing()) focused_ = nullptr;
   if (!focused_ || focused_->kind() != Kind::Edit) return;
   activity_ = true;
@@ -173,7 +230,13 @@ void Form::dispatch(const std::function<void()>& handler) {
 }
 
 void Form::showError(const std::string& message) {
-  if (services_.errors) services_.errors->show(title_, errorBoxText(message));
+  if (!services_.errors) return;
+  struct Open {
+    int& depth;
+    explicit Open(int& d) : depth(d) { ++depth; }
+    ~Open() { --depth; }
+  } open(errorShowing_);
+  services_.errors->show(title_, errorBoxText(message));
 }
 
 std::int64_t Form::runTimers(std::int64_t nowMs) {

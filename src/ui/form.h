@@ -77,8 +77,44 @@ class Form : public Control {
     mouseDown(x, y);
     mouseUp(x, y);
   }
-  void key(Key k, bool shift = false);
+  void key(Key k, bool shift = false) { key(KeyPress{k, 0, shift}); }
+  // A key goes to the focused control when that control uses it (editing
+  // keys in an edit box, Space on a check box), Tab moves the focus while an
+  // edit or check box shows; every other key goes to onKey. While the error
+  // box is open keys and text are dropped.
+  void key(const KeyPress& k);
   void textInput(std::string_view utf8);
+  std::function<void(const KeyPress&)> onKey;
+  // Runs at every press of a mouse button on the window, before the press is
+  // routed (also a press that drags the window).
+  void pointerPressed();
+  std::function<void()> onPointerPress;
+
+  // Clicks a control without the mouse: runs its click handler through the
+  // dispatch, if a click at the centre of its box would reach it. The
+  // control must be visible and no other control may lie over it there; its
+  // parents' own visibility is not asked, so the entries of the closed menu
+  // can be pressed. Returns whether the handler ran.
+  bool press(Control& c);
+  // The centre of a control's box, in window coordinates.
+  static int centreX(const Control& c) { return c.windowLeft() + c.width() / 2; }
+  static int centreY(const Control& c) { return c.windowTop() + c.height() / 2; }
+
+  // The keyboard cursor's ring, which the platform draws over the controls.
+  // It is no control and takes no clicks. It rings `box` (window
+  // coordinates) while `anchor` shows and a click at the anchor's centre
+  // reaches the anchor or a control of the same parent lying on it (a peg
+  // on its hole), not a panel above.
+  struct Ring {
+    const Control* anchor = nullptr;
+    int left = 0, top = 0, width = 0, height = 0;
+    friend bool operator==(const Ring&, const Ring&) = default;
+  };
+  void setRing(const Ring& r);
+  void clearRing() { setRing(Ring{}); }
+  const Ring& ring() const { return ring_; }
+  // The ring to draw now, or nullptr.
+  const Ring* ringShown() const;
   Control* focused() const { return focused_; }
   void setFocus(Control* c);
   // Moves the focus along the tab order (the creation order of the showing
@@ -89,6 +125,8 @@ class Form : public Control {
   // shown in the error box. Every input handler goes through here.
   void dispatch(const std::function<void()>& handler);
   void showError(const std::string& message);
+  // True while the error box is open (shown from a handler of this form).
+  bool errorShowing() const { return errorShowing_ > 0; }
 
   // Runs the handler of every enabled timer whose time has come, given a
   // clock in milliseconds. Returns the ms until the next one is due, or -1
@@ -130,6 +168,10 @@ class Form : public Control {
   void adopt(std::unique_ptr<Control> c, int left, int top, int width, int height);
   void forget(Control* c);
   Control* hitIn(const Control* parent, int x, int y) const;
+  // Runs f; an exception escaping it goes to the error box, without the
+  // redraw and the tick that a handler's dispatch asks for.
+  template <class F, class... Args>
+  void guarded(const F& f, const Args&... args);
 
   std::vector<std::unique_ptr<Control>> owned_;
   std::vector<std::unique_ptr<Timer>> timers_;
@@ -141,6 +183,8 @@ class Form : public Control {
   int pressScroll_ = 0;  // how far the pressed edit box was scrolled when pressed
   Control* focused_ = nullptr;
   Control* dragControl_ = nullptr;
+  Ring ring_;
+  int errorShowing_ = 0;
   bool activity_ = true;
   bool closed_ = false;
   bool dirty_ = true;

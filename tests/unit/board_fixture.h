@@ -19,6 +19,19 @@ struct BoardKind {
 inline constexpr BoardKind kCrossBoard{"small", "button", 32, "Cross", "Image17"};
 inline constexpr BoardKind kTriangleBoard{"smallb", "buttonb", 14, "Triangle", "Image16"};
 
+// Won games, as (from hole, to hole) pairs: 31 jumps on the Cross, 13 on
+// the Triangle, each leaving one peg.
+inline const std::vector<std::pair<int, int>> kCrossSolution = {
+    {5, 17},  {8, 10},  {1, 9},   {3, 1},   {10, 8},  {7, 9},   {11, 3},  {13, 11},
+    {16, 4},  {1, 9},   {14, 16}, {16, 4},  {18, 6},  {3, 11},  {20, 18}, {18, 6},
+    {28, 16}, {21, 23}, {23, 9},  {4, 16},  {16, 18}, {25, 11}, {6, 18},  {27, 25},
+    {24, 26}, {33, 25}, {18, 30}, {31, 33}, {33, 25}, {26, 24}, {24, 32},
+};
+inline const std::vector<std::pair<int, int>> kTriangleSolution = {
+    {12, 5}, {10, 8},  {2, 9},  {3, 10}, {7, 2},   {1, 4},   {14, 12},
+    {4, 13}, {12, 14}, {15, 6}, {6, 13}, {14, 12}, {11, 13},
+};
+
 struct Look {
   int left, top;
   bool visible;

@@ -191,13 +191,7 @@ TEST_F(CrossGame, SmallSixJumpingUpIsSilent) {
   EXPECT_EQ(gs().currentSound, "klik");
 }
 
-// A solution of the Cross board, as (from hole, to hole) pairs.
-const std::vector<std::pair<int, int>> kCrossSolution = {
-    {5, 17},  {8, 10},  {1, 9},   {3, 1},   {10, 8},  {7, 9},   {11, 3},  {13, 11},
-    {16, 4},  {1, 9},   {14, 16}, {16, 4},  {18, 6},  {3, 11},  {20, 18}, {18, 6},
-    {28, 16}, {21, 23}, {23, 9},  {4, 16},  {16, 18}, {25, 11}, {6, 18},  {27, 25},
-    {24, 26}, {33, 25}, {18, 30}, {31, 33}, {33, 25}, {26, 24}, {24, 32},
-};
+using testing_support::kCrossSolution;
 
 TEST_F(CrossGame, AWholeGamePlayedToOnePeg) {
   // small6 never jumps up in this solution, so every jump clicks.

@@ -185,11 +185,7 @@ TEST_F(TriangleGame, TheMarkIsPlacedOverTheChosenPegAndShownByTheMonitor) {
   }
 }
 
-// A solution of the Triangle board, as (from hole, to hole) pairs.
-const std::vector<std::pair<int, int>> kTriangleSolution = {
-    {12, 5}, {10, 8}, {2, 9},   {3, 10}, {7, 2},  {1, 4},   {14, 12},
-    {4, 13}, {12, 14}, {15, 6}, {6, 13}, {14, 12}, {11, 13},
-};
+using testing_support::kTriangleSolution;
 
 class TriangleWholeGame : public TriangleGame {
  protected:

@@ -1,0 +1,59 @@
+#pragma once
+// Keyboard play and the shortcuts. A key that stands for a click makes that
+// click: on the board and the welcome panel a click through the hit test at
+// the centre of the hole or word under the cursor, elsewhere the named
+// control's own click handler through the window's dispatch, and only where
+// a mouse click could reach that control. No handler has a second path.
+#include "core/context.h"
+#include "game/board_cursor.h"
+
+namespace app {
+
+class Keyboard {
+ public:
+  Keyboard(core::Context ctx, game::BoardCursor& cursor) : ctx_(ctx), cursor_(cursor) {}
+
+  // A key that no focused control took (the window's onKey).
+  void key(const ui::KeyPress& k);
+  // A mouse button was pressed on the window: the ring goes.
+  void pointerPressed();
+
+  // The sound switches of this run, turned by M and S; both start on.
+  bool musicOn() const { return musicOn_; }
+  bool soundsOn() const { return soundsOn_; }
+
+ private:
+  enum class Choice { None, Triangle, Cross };
+
+  void letter(const ui::KeyPress& k);
+  void enter();
+  void clickUnderCursor();
+  void arrow(ui::Key k);
+  void choose(Choice c);
+  void moveBack();
+  void newGame();
+  void help();
+  void quit();
+  void saveScore();
+  void closeTopmostPanel();
+  void switchMusic();
+  void switchSounds();
+
+  // Presses whichever of the two entries (Czech, English) is visible.
+  bool pressEntry(const char* czech, const char* english);
+  bool press(const char* name);
+  // A click at a window point, as the mouse would make it.
+  void clickAt(int x, int y);
+  // The topmost open one of the panels that have a close picture, or nullptr.
+  ui::Control* topmostPanel() const;
+  bool welcomeShows() const;
+
+  core::Context ctx_;
+  game::BoardCursor& cursor_;
+  Choice choice_ = Choice::None;  // on the welcome panel
+  bool clicking_ = false;         // our own click is being made
+  bool musicOn_ = true;
+  bool soundsOn_ = true;
+};
+
+}  // namespace app

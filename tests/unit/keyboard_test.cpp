@@ -1,0 +1,590 @@
+// Keyboard play on the real main window: which control each key clicks (on
+// both boards, in both languages, and where a panel stops it), the cursor's
+// steps over the holes, its ring, the welcome panel's choice, the sending
+// form's own keys, the sound switches, the error box holding the keys, and
+// whole games won by keys alone against the same games won by the mouse.
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "board_fixture.h"
+#include "game/board_cursor.h"
+
+namespace {
+
+using testing_support::BoardKind;
+using testing_support::kCrossBoard;
+using testing_support::kTriangleBoard;
+using testing_support::Look;
+using testing_support::WindowTest;
+
+ui::KeyPress plain(ui::Key k) { return ui::KeyPress{k}; }
+ui::KeyPress letter(char c) { return ui::KeyPress{ui::Key::Letter, c}; }
+ui::KeyPress ctrl(char c) { return ui::KeyPress{ui::Key::Letter, c, false, true}; }
+ui::KeyPress held(ui::Key k) { return ui::KeyPress{k, 0, false, false, false, true}; }
+
+// A window whose every click handler also writes down the control it ran for.
+class KeyTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    recordClicks(form());
+  }
+  // The window as at program start again, with a fresh score file.
+  void reopen(const std::string& scores = "0\r\n0\r\n") {
+    win.reset();
+    work.write("data/score.dat", scores);
+    win = std::make_unique<app::MainWindow>(rec.services(), "tiberlund",
+                                            [this](auto&&... args) { return sendMail(args...); });
+    win->create();
+    recordClicks(form());
+    clicked.clear();
+  }
+  void recordClicks(ui::Control& parent) {
+    for (ui::Control* c : parent.children()) {
+      if (c->onClick)
+        c->onClick = [this, c, handler = c->onClick] {
+          clicked.push_back(c->name());
+          handler();
+        };
+      recordClicks(*c);
+    }
+  }
+  void key(const ui::KeyPress& k) { form().key(k); }
+  void key(ui::Key k) { key(plain(k)); }
+  game::BoardCursor& cursor() { return win->cursor(); }
+
+  std::vector<std::string> clicked;
+};
+
+// The board and language a run of the shortcut table plays in.
+struct Setting {
+  const BoardKind* board;
+  bool english;
+};
+
+void PrintTo(const Setting& s, std::ostream* os) {
+  *os << s.board->startIcon << (s.english ? ", English" : ", Czech");
+}
+
+class Shortcuts : public KeyTest, public ::testing::WithParamInterface<Setting> {
+ protected:
+  // A name of the table in the setting: the Czech entries become English
+  // ones, "back" the move-back arrow of the board, "jump" the board's
+  // opening jump.
+  std::string inSetting(const std::string& name) const {
+    static const std::map<std::string, std::string> english = {
+        {"novahra", "newgame"}, {"napoveda", "helps"}, {"hiskore", "hiscore"},
+        {"konec", "quit"},      {"uloz", "savescore"},
+    };
+    if (name == "back") return triangle() ? "back2" : "back1";
+    if (GetParam().english && english.count(name)) return english.at(name);
+    return name;
+  }
+  bool triangle() const { return GetParam().board == &kTriangleBoard; }
+  void start() {
+    clickOn(GetParam().board->startIcon);
+    if (GetParam().english) clickOn("Image2");
+    tick();
+  }
+  void step(const std::string& s) {
+    if (s == "jump") {
+      clickOn(triangle() ? "smallb11" : "small5");
+      tick();
+      clickOn(triangle() ? "buttonb5" : "button17");
+    } else {
+      clickOn(inSetting(s));
+    }
+    tick();
+  }
+};
+
+TEST_P(Shortcuts, EachKeyClicksItsControlWhereAMouseClickWouldReachIt) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> before;  // clicks that open the panels
+    ui::KeyPress key;
+    const char* clicks;  // "": nothing
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"Backspace", {"jump"}, plain(ui::Key::Backspace), "back"},
+      {"Ctrl+Z", {"jump"}, ctrl('z'), "back"},
+      {"Backspace held down repeats nothing", {"jump"}, held(ui::Key::Backspace), ""},
+      {"Backspace under the help panel", {"jump", "napoveda"}, plain(ui::Key::Backspace), ""},
+      {"Backspace under the about panel", {"jump", "info"}, plain(ui::Key::Backspace), ""},
+      {"Ctrl+N", {}, ctrl('n'), "novahra"},
+      {"F2 with the menu closed", {"menub"}, plain(ui::Key::F2), "novahra"},
+      {"F1", {}, plain(ui::Key::F1), "napoveda"},
+      {"F1 with the help open closes it", {"napoveda"}, plain(ui::Key::F1), "napoveda"},
+      {"Ctrl+Q", {}, ctrl('q'), "konec"},
+      {"Ctrl+S", {}, ctrl('s'), "uloz"},
+      {"Ctrl+S beside the about panel", {"info"}, ctrl('s'), "uloz"},
+      {"Escape with no panel open", {}, plain(ui::Key::Escape), ""},
+      {"Escape on the help panel", {"napoveda"}, plain(ui::Key::Escape), "Image7"},
+      {"Escape on the about panel", {"info"}, plain(ui::Key::Escape), "Image24"},
+      {"Escape on the score panel", {"uloz"}, plain(ui::Key::Escape), "Image23"},
+      {"Escape on the best scores", {"hiskore"}, plain(ui::Key::Escape), "Image20"},
+      {"Escape on the best scores over the help", {"napoveda", "hiskore"},
+       plain(ui::Key::Escape), "Image20"},
+      {"Escape on the about over the best scores", {"info", "hiskore"}, plain(ui::Key::Escape),
+       "Image24"},
+      {"Escape on the sending form", {"hiskore", "Image21"}, plain(ui::Key::Escape), "Image26"},
+      {"Enter on the score panel offering to store", {"jump", "uloz"}, plain(ui::Key::Enter),
+       "saveok"},
+      {"Enter on the score panel offering nothing", {"uloz"}, plain(ui::Key::Enter), ""},
+      {"Enter with the about over the score panel", {"jump", "info", "uloz"},
+       plain(ui::Key::Enter), ""},
+      {"Enter on the sending form", {"hiskore", "Image21"}, plain(ui::Key::Enter), "send"},
+      {"Enter in an edit box of the sending form", {"hiskore", "Image21", "name"},
+       plain(ui::Key::Enter), "send"},
+      {"Ctrl+S in an edit box", {"hiskore", "Image21", "mail"}, ctrl('s'), ""},
+      {"F1 in an edit box", {"hiskore", "Image21", "mail"}, plain(ui::Key::F1), ""},
+      {"Escape in an edit box", {"hiskore", "Image21", "smtp"}, plain(ui::Key::Escape), ""},
+      {"Backspace in an edit box", {"jump", "hiskore", "Image21", "smtp"},
+       plain(ui::Key::Backspace), ""},
+      {"Ctrl+S on a check box", {"hiskore", "Image21", "crosscheck"}, ctrl('s'), "uloz"},
+      {"Alt+Q", {}, ui::KeyPress{ui::Key::Letter, 'q', false, false, true}, ""},
+      {"Q alone", {}, letter('q'), ""},
+  };
+  // clang-format on
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    reopen();
+    start();
+    for (const std::string& s : tc.before) step(s);
+    clicked.clear();
+    key(tc.key);
+    std::vector<std::string> expected;
+    if (*tc.clicks) expected.push_back(inSetting(tc.clicks));
+    EXPECT_EQ(clicked, expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BoardsAndLanguages, Shortcuts,
+    ::testing::Values(Setting{&kCrossBoard, false}, Setting{&kCrossBoard, true},
+                      Setting{&kTriangleBoard, false}, Setting{&kTriangleBoard, true}),
+    [](const auto& info) {
+      return std::string(info.param.board->startIcon) + (info.param.english ? "English" : "Czech");
+    });
+
+TEST_F(KeyTest, TheWelcomePanelChoosesByArrowsAndTabAndStartsByEnter) {
+  struct Case {
+    const char* what;
+    std::vector<ui::KeyPress> keys;
+    const char* clicks;  // "": nothing
+    bool ring;           // shown around a word afterwards
+  };
+  const auto L = plain(ui::Key::Left), R = plain(ui::Key::Right), T = plain(ui::Key::Tab),
+             E = plain(ui::Key::Enter), U = plain(ui::Key::Up);
+  // clang-format off
+  const Case cases[] = {
+      {"Right, Enter", {R, E}, "Image15", false},
+      {"Left, Enter", {R, L, E}, "Image14", false},
+      {"Tab, Enter", {T, E}, "Image14", false},
+      {"Tab, Tab, Enter", {T, T, E}, "Image15", false},
+      {"Enter before a choice", {E}, "", false},
+      {"Up chooses nothing", {U}, "", false},
+      {"a choice", {R}, "", true},
+      {"Ctrl+N", {R, ctrl('n')}, "", true},
+      {"F1", {R, plain(ui::Key::F1)}, "", true},
+      {"Ctrl+S", {R, ctrl('s')}, "", true},
+      {"Backspace", {R, plain(ui::Key::Backspace)}, "", true},
+      {"Escape", {R, plain(ui::Key::Escape)}, "", true},
+      {"Ctrl+Q quits by the panel's close picture", {ctrl('q')}, "Image18", false},
+  };
+  // clang-format on
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    reopen();
+    for (const auto& k : tc.keys) key(k);
+    std::vector<std::string> expected;
+    if (*tc.clicks) expected.push_back(tc.clicks);
+    EXPECT_EQ(clicked, expected);
+    EXPECT_EQ(form().ringShown() != nullptr, tc.ring);
+  }
+  reopen();
+  key(plain(ui::Key::Right));
+  ASSERT_NE(form().ringShown(), nullptr);
+  EXPECT_EQ(form().ringShown()->anchor, &c("Image15"));
+  key(plain(ui::Key::Enter));
+  EXPECT_FALSE(shown("welcome"));
+  EXPECT_FALSE(c("level1").visible());  // the Cross
+  EXPECT_EQ(rec.sound.played.back(), "new");
+  // A mouse press takes the choice away: Enter then starts nothing.
+  reopen();
+  key(plain(ui::Key::Left));
+  form().mouseDown(300, 300);
+  form().mouseUp(300, 300);
+  EXPECT_EQ(form().ringShown(), nullptr);
+  clicked.clear();
+  key(plain(ui::Key::Enter));
+  EXPECT_TRUE(clicked.empty());
+  EXPECT_TRUE(shown("welcome"));
+}
+
+// The cursor's steps: (board, hole, key) to the hole it then stands on.
+TEST_F(KeyTest, ArrowsStepAlongRowsColumnsAndTheTrianglesRows) {
+  struct Case {
+    const BoardKind* board;
+    int from;
+    ui::Key key;
+    int to;
+  };
+  using K = ui::Key;
+  // clang-format off
+  const Case cases[] = {
+      // The Cross: rows and columns of the plus sign; the edges hold.
+      {&kCrossBoard, 17, K::Up, 10},
+      {&kCrossBoard, 17, K::Down, 24},
+      {&kCrossBoard, 17, K::Left, 16},
+      {&kCrossBoard, 17, K::Right, 18},
+      {&kCrossBoard, 1, K::Up, 1},
+      {&kCrossBoard, 1, K::Left, 1},
+      {&kCrossBoard, 1, K::Right, 2},
+      {&kCrossBoard, 3, K::Right, 3},
+      {&kCrossBoard, 4, K::Left, 4},
+      {&kCrossBoard, 4, K::Down, 9},
+      {&kCrossBoard, 9, K::Up, 4},
+      {&kCrossBoard, 9, K::Left, 8},
+      {&kCrossBoard, 8, K::Up, 8},
+      {&kCrossBoard, 7, K::Up, 7},
+      {&kCrossBoard, 7, K::Left, 7},
+      {&kCrossBoard, 13, K::Right, 13},
+      {&kCrossBoard, 21, K::Down, 21},
+      {&kCrossBoard, 27, K::Down, 27},
+      {&kCrossBoard, 28, K::Left, 28},
+      {&kCrossBoard, 31, K::Down, 31},
+      {&kCrossBoard, 33, K::Up, 30},
+      {&kCrossBoard, 33, K::Right, 33},
+      // The Triangle: rows; up and down to the nearest hole of the next row.
+      {&kTriangleBoard, 1, K::Up, 1},
+      {&kTriangleBoard, 1, K::Left, 1},
+      {&kTriangleBoard, 1, K::Right, 1},
+      {&kTriangleBoard, 1, K::Down, 2},
+      {&kTriangleBoard, 2, K::Up, 1},
+      {&kTriangleBoard, 3, K::Up, 1},
+      {&kTriangleBoard, 2, K::Right, 3},
+      {&kTriangleBoard, 3, K::Right, 3},
+      {&kTriangleBoard, 4, K::Up, 2},
+      {&kTriangleBoard, 6, K::Up, 3},
+      {&kTriangleBoard, 5, K::Down, 8},
+      {&kTriangleBoard, 8, K::Up, 5},
+      {&kTriangleBoard, 5, K::Up, 3},
+      {&kTriangleBoard, 3, K::Down, 5},
+      {&kTriangleBoard, 10, K::Down, 14},
+      {&kTriangleBoard, 11, K::Up, 7},
+      {&kTriangleBoard, 15, K::Up, 10},
+      {&kTriangleBoard, 13, K::Up, 9},
+      {&kTriangleBoard, 11, K::Down, 11},
+      {&kTriangleBoard, 15, K::Down, 15},
+      {&kTriangleBoard, 11, K::Left, 11},
+      {&kTriangleBoard, 12, K::Left, 11},
+      {&kTriangleBoard, 15, K::Right, 15},
+  };
+  // clang-format on
+  for (const BoardKind* board : {&kCrossBoard, &kTriangleBoard}) {
+    reopen();
+    clickOn(board->startIcon);
+    for (const Case& tc : cases) {
+      if (tc.board != board) continue;
+      SCOPED_TRACE(std::string(board->holePrefix) + std::to_string(tc.from));
+      cursor().moveTo(tc.from);
+      key(tc.key);
+      EXPECT_EQ(cursor().hole(), tc.to);
+      ASSERT_NE(form().ringShown(), nullptr);
+      EXPECT_EQ(form().ringShown()->anchor, &c(board->holePrefix + std::to_string(tc.to)));
+    }
+  }
+}
+
+TEST_F(KeyTest, TheRingAppearsOnTheCentreHoleHidesOnAPressAndRedrawsOnlyOnAChange) {
+  for (const BoardKind* board : {&kCrossBoard, &kTriangleBoard}) {
+    SCOPED_TRACE(board->startIcon);
+    reopen();
+    clickOn(board->startIcon);
+    tick();
+    const std::string centre = board == &kCrossBoard ? "button17" : "buttonb5";
+    EXPECT_EQ(form().ringShown(), nullptr);
+    clicked.clear();
+    key(ui::Key::Space);  // no cursor yet: nothing to click
+    EXPECT_TRUE(clicked.empty());
+    key(ui::Key::Up);  // the first arrow shows the cursor where it starts
+    ASSERT_NE(form().ringShown(), nullptr);
+    const ui::Control& hole = c(centre);
+    EXPECT_EQ(form().ringShown()->anchor, &hole);
+    EXPECT_EQ(form().ringShown()->left, hole.windowLeft() + 1);
+    EXPECT_EQ(form().ringShown()->width, hole.width() - 2);
+
+    form().clearDirty();
+    key(ui::Key::Up);  // a step: a redraw
+    EXPECT_TRUE(form().dirty());
+    cursor().moveTo(1);
+    tick();
+    form().clearDirty();
+    key(ui::Key::Up);  // at the top edge: no change, no redraw, no tick
+    EXPECT_FALSE(form().dirty());
+    EXPECT_TRUE(form().quietSinceTick());
+
+    clicked.clear();
+    clickOn(board->word);  // a mouse press hides it
+    EXPECT_EQ(form().ringShown(), nullptr);
+    EXPECT_FALSE(cursor().shown());
+    key(ui::Key::Enter);
+    EXPECT_EQ(clicked, std::vector<std::string>{board->word});
+    key(ui::Key::Down);  // shows it again where it was
+    EXPECT_EQ(cursor().hole(), 1);
+    EXPECT_NE(form().ringShown(), nullptr);
+
+    // A panel over the hole hides the ring; Enter clicks what lies there.
+    key(ui::Key::F1);
+    ASSERT_TRUE(shown("help"));
+    EXPECT_TRUE(cursor().shown());
+    EXPECT_EQ(form().ringShown(), nullptr);
+    clicked.clear();
+    const auto before = gs().score;
+    key(ui::Key::Enter);
+    EXPECT_TRUE(clicked.empty());  // the help picture has no click
+    EXPECT_FALSE(board == &kCrossBoard ? gs().crossSelected : gs().triangleSelected);
+    EXPECT_EQ(gs().score, before);
+    key(ui::Key::Escape);
+    EXPECT_NE(form().ringShown(), nullptr);
+  }
+}
+
+TEST_F(KeyTest, TheCursorFollowsTheActiveBoard) {
+  clickOn("Cross");
+  key(ui::Key::Left);
+  key(ui::Key::Left);
+  EXPECT_EQ(cursor().board(), game::Board::Cross);
+  EXPECT_EQ(cursor().hole(), 16);
+  clickOn("Image16");  // the Triangle, by the word above the board
+  EXPECT_FALSE(cursor().usable());
+  key(ui::Key::Down);  // starts on the Triangle's centre
+  EXPECT_EQ(cursor().board(), game::Board::Triangle);
+  EXPECT_EQ(cursor().hole(), 5);
+  key(ui::Key::Space);
+  EXPECT_EQ(clicked.back(), "buttonb5");
+}
+
+TEST_F(KeyTest, TheSendingFormKeepsItsKeysAndEnterSends) {
+  clickOn("Cross");
+  clickOn("hiskore");
+  clickOn("Image21");
+  key(ui::Key::Tab);
+  ASSERT_EQ(form().focused(), &c("name"));
+  key(letter('m'));  // in an edit box a letter is text, never a switch
+  key(letter('s'));
+  EXPECT_TRUE(rec.music.enabled);
+  EXPECT_TRUE(rec.sound.enabled);
+  auto& smtp = form().get<ui::EditBox>("smtp");
+  smtp.setText("host");
+  form().setFocus(&smtp);
+  key(ui::Key::End);
+  key(ui::Key::Backspace);
+  EXPECT_EQ(smtp.text(), "hos");
+  key(ui::Key::Escape);
+  EXPECT_TRUE(shown("sendonline"));
+  key(ui::Key::Tab);
+  key(ui::Key::Tab);
+  ASSERT_EQ(form().focused(), &c("crosscheck"));
+  key(ui::Key::Space);
+  EXPECT_FALSE(form().get<ui::CheckBox>("crosscheck").checked());
+  clicked.clear();
+  key(ui::Key::Enter);
+  EXPECT_EQ(clicked, std::vector<std::string>{"send"});
+  EXPECT_FALSE(shown("sendonline"));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].server, "hos");
+}
+
+TEST_F(KeyTest, MAndSSwitchTheMusicAndTheEffectsOffAndOn) {
+  clickOn("Cross");
+  key(letter('m'));
+  EXPECT_FALSE(rec.music.enabled);
+  EXPECT_TRUE(rec.sound.enabled);
+  key(letter('s'));
+  EXPECT_FALSE(rec.sound.enabled);
+  key(ctrl('s'));  // the save-score button, not the switch
+  EXPECT_FALSE(rec.sound.enabled);
+  key(letter('m'));
+  key(letter('s'));
+  EXPECT_TRUE(rec.music.enabled);
+  EXPECT_TRUE(rec.sound.enabled);
+  key(ui::KeyPress{ui::Key::Letter, 'm', false, false, false, true});  // held: no switch
+  EXPECT_TRUE(rec.music.enabled);
+  EXPECT_TRUE(win->keyboard().musicOn());
+}
+
+// An error box that presses keys while it is open.
+class KeysWhileOpen : public ui::ErrorBox {
+ public:
+  void show(const std::string&, const std::string& text) override {
+    shown.push_back(text);
+    if (auto keys = std::exchange(whileOpen, nullptr)) keys();  // the first box only
+  }
+  std::vector<std::string> shown;
+  std::function<void()> whileOpen;
+};
+
+TEST_F(KeyTest, KeysWhileTheErrorBoxShowsDoNothingToTheGame) {
+  KeysWhileOpen box;
+  ui::Services services = rec.services();
+  services.errors = &box;
+  win.reset();
+  win = std::make_unique<app::MainWindow>(services, "tiberlund");
+  win->create();
+  recordClicks(form());
+  clickOn("Cross");
+  tick();
+  key(ui::Key::Up);
+  key(ui::Key::Up);
+  key(ui::Key::Enter);  // small10 chosen, by keys
+  tick();
+  ASSERT_TRUE(gs().crossSelected);
+  std::filesystem::remove(work.path() / "data/score.dat");
+  const int cursorAt = cursor().hole();
+  std::vector<Look> pegs;
+  for (int n = 1; n <= 32; ++n)
+    pegs.push_back({c("small" + std::to_string(n)).left(), c("small" + std::to_string(n)).top(),
+                    c("small" + std::to_string(n)).visible()});
+  box.whileOpen = [&] {
+    for (const ui::KeyPress& k :
+         {plain(ui::Key::Down), plain(ui::Key::Down), plain(ui::Key::Enter), plain(ui::Key::Space),
+          plain(ui::Key::Backspace), plain(ui::Key::Escape), ctrl('n'), ctrl('s'), ctrl('q'),
+          plain(ui::Key::F1), letter('m'), letter('s')})
+      key(k);
+    form().textInput("x");
+  };
+  clicked.clear();
+  key(ctrl('s'));  // the score file is gone: the error box opens
+  ASSERT_EQ(box.shown.size(), 1u);
+  EXPECT_EQ(clicked, std::vector<std::string>{"uloz"});
+  EXPECT_EQ(cursor().hole(), cursorAt);
+  EXPECT_TRUE(gs().crossSelected);
+  EXPECT_EQ(gs().score, 0);
+  EXPECT_FALSE(shown("help"));
+  EXPECT_FALSE(form().closed());
+  EXPECT_TRUE(rec.music.enabled);
+  EXPECT_TRUE(rec.sound.enabled);
+  for (int n = 1; n <= 32; ++n) {
+    const ui::Control& p = c("small" + std::to_string(n));
+    EXPECT_EQ((Look{p.left(), p.top(), p.visible()}), pegs[n - 1]) << n;
+  }
+  // Once the box is closed the keys work again.
+  key(ui::Key::Down);
+  EXPECT_EQ(cursor().hole(), 17);
+}
+
+// What a finished game leaves: the same whether won by the mouse or the keys.
+struct Outcome {
+  int score, stonesLeft;
+  std::vector<Look> pegs;
+  std::set<std::string> panels;
+  std::vector<std::string> labels, sounds;
+  std::string scoreFile;
+  bool operator==(const Outcome&) const = default;
+};
+
+class WonByKeys : public KeyTest, public ::testing::WithParamInterface<const BoardKind*> {
+ protected:
+  const BoardKind& board() const { return *GetParam(); }
+  const std::vector<std::pair<int, int>>& solution() const {
+    return GetParam() == &kCrossBoard ? testing_support::kCrossSolution
+                                      : testing_support::kTriangleSolution;
+  }
+  game::Board cursorBoard() const {
+    return GetParam() == &kCrossBoard ? game::Board::Cross : game::Board::Triangle;
+  }
+  std::string hole(int n) const { return board().holePrefix + std::to_string(n); }
+
+  // The arrow keys that take the cursor to hole `to`, the shortest way.
+  std::vector<ui::Key> route(int from, int to) {
+    const auto holes = cursor().holes(cursorBoard());
+    const std::pair<game::Step, ui::Key> steps[] = {{game::Step::Left, ui::Key::Left},
+                                                    {game::Step::Right, ui::Key::Right},
+                                                    {game::Step::Up, ui::Key::Up},
+                                                    {game::Step::Down, ui::Key::Down}};
+    std::map<int, std::vector<ui::Key>> seen{{from, {}}};
+    std::deque<int> queue{from};
+    while (!queue.empty() && !seen.count(to)) {
+      int at = queue.front();
+      queue.pop_front();
+      for (auto [s, k] : steps) {
+        int next = game::nextHole(cursorBoard(), holes, at, s);
+        if (seen.count(next)) continue;
+        seen[next] = seen[at];
+        seen[next].push_back(k);
+        queue.push_back(next);
+      }
+    }
+    return seen.count(to) ? seen[to] : std::vector<ui::Key>{};
+  }
+  void goTo(int n) {
+    for (ui::Key k : route(cursor().hole(), n)) key(k);
+    ASSERT_EQ(cursor().hole(), n);
+  }
+
+  Outcome outcome() {
+    Outcome o{
+        gs().score, gs().stonesLeft, {}, {}, {}, rec.sound.played, work.read("data/score.dat")};
+    for (int n = 1; n <= board().pegs; ++n) {
+      const ui::Control& p = c(board().pegPrefix + std::to_string(n));
+      o.pegs.push_back({p.left(), p.top(), p.visible()});
+    }
+    for (ui::Control* p : form().children())
+      if (p->kind() == ui::Kind::Panel && p->visible()) o.panels.insert(p->name());
+    for (const char* l : {"skore", "kameny", "aktual", "trscore", "crscore"})
+      o.labels.push_back(label(l).caption());
+    return o;
+  }
+};
+
+TEST_P(WonByKeys, EndsAsTheMouseGameEnds) {
+  // By the mouse.
+  reopen();
+  clickOn(board().startIcon);
+  tick();
+  for (auto [from, to] : solution()) {
+    clickOn(hole(from));
+    tick();
+    clickOn(hole(to));
+    tick();
+  }
+  ASSERT_TRUE(shown("saveok"));
+  clickOn("saveok");
+  const Outcome byMouse = outcome();
+
+  // By the keys alone.
+  rec.sound.played.clear();
+  reopen();
+  key(GetParam() == &kCrossBoard ? ui::Key::Right : ui::Key::Left);
+  key(ui::Key::Enter);
+  tick();
+  key(ui::Key::Down);  // the cursor shows on the centre hole
+  for (auto [from, to] : solution()) {
+    goTo(from);
+    key(ui::Key::Enter);
+    tick();
+    goTo(to);
+    key(GetParam() == &kCrossBoard ? ui::Key::Enter : ui::Key::Space);
+    tick();
+  }
+  ASSERT_TRUE(shown("saveok"));
+  key(ui::Key::Enter);
+  const Outcome byKeys = outcome();
+
+  EXPECT_EQ(byKeys, byMouse);
+  EXPECT_EQ(byKeys.score, GetParam() == &kCrossBoard ? 2550 : 1650);
+  EXPECT_EQ(byKeys.scoreFile, GetParam() == &kCrossBoard ? "0\r\n2550\r\n" : "1650\r\n0\r\n");
+  EXPECT_FALSE(byKeys.panels.count("showscore"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, WonByKeys, ::testing::Values(&kCrossBoard, &kTriangleBoard),
+                         [](const auto& info) { return std::string(info.param->startIcon); });
+
+}  // namespace
