@@ -1,9 +1,13 @@
 #include "scores/score_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -105,6 +109,157 @@ int hexDigit(char c) {
   return -1;
 }
 
+// The file a path leads to through symbolic links (the path itself when it is
+// no link), whether or not that file exists; nullopt for a loop of links or
+// a path that cannot be looked at.
+std::optional<std::string> linkTarget(const std::string& path) {
+  std::string target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0) {
+      if (errno == ENOENT) return target;
+      return std::nullopt;
+    }
+    if (!S_ISLNK(st.st_mode)) return target;
+    std::string link(256, '\0');
+    for (;;) {
+      const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+      if (n < 0) return std::nullopt;
+      if (static_cast<std::size_t>(n) < link.size()) {
+        link.resize(static_cast<std::size_t>(n));
+        break;
+      }
+      if (link.size() >= 65536) return std::nullopt;
+      link.resize(link.size() * 2);
+    }
+    if (link.empty()) return std::nullopt;
+    if (link[0] == '/') {
+      target = link;
+    } else {
+      const std::size_t slash = target.rfind('/');
+      target = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + link;
+    }
+  }
+  return std::nullopt;
+}
+
+// A save writes its new text to "." + the file's name + kSaveMark + six
+// letters or digits, beside the file, and holds an exclusive lock on it until
+// it is renamed; such a file that nobody holds was left by a save that was
+// killed.
+constexpr std::string_view kSaveMark = ".saving-";
+
+bool isLeftoverName(std::string_view name, std::string_view prefix) {
+  if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Removes the temporary files of killed saves of `base` in `dir`: regular
+// files of the save's pattern that no running save holds. Best effort: what
+// cannot be removed stays.
+void removeLeftovers(const std::string& dir, const std::string& base) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return;
+  const std::string prefix = "." + base + std::string(kSaveMark);
+  while (const dirent* e = ::readdir(d)) {
+    if (!isLeftoverName(e->d_name, prefix)) continue;
+    Fd fd(::openat(::dirfd(d), e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat held {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode)) continue;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a save is writing it
+    // Still the same file under that name (a finished save renamed it away)?
+    struct stat named {};
+    if (::fstatat(::dirfd(d), e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+      ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+  }
+  ::closedir(d);
+}
+
+// Creates and locks the temporary file of a save; -1 with errno set when the
+// directory refuses it.
+int makeTemporaryFile(std::string& tempPath, const std::string& dir, const std::string& base) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    tempPath = dir + "." + base + std::string(kSaveMark) + "XXXXXX";
+    const int fd = ::mkostemp(tempPath.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    int locked;
+    do {
+      locked = ::flock(fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    struct stat st {};
+    // Another save's clean-up may have taken it between its making and the
+    // lock: then it has no name any more.
+    if (locked == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+    ::close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool refusedByDirectory(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+enum class Replace { Done, NotHere, Failed };
+
+// Writes the text to a temporary file beside the target, flushes it to disk
+// and renames it over the target, which stays whole until then. `old` is the
+// target's status when it exists: its permission bits and owner are kept.
+// NotHere when the directory takes no new file or no rename, or the owner
+// cannot be kept; nothing is left behind then.
+Replace replaceFile(const std::string& dir, const std::string& base, const std::string& target,
+                    const struct stat* old, const std::string& text) {
+  std::string tempPath;
+  Fd fd(makeTemporaryFile(tempPath, dir, base));
+  if (fd.get() < 0) return refusedByDirectory(errno) ? Replace::NotHere : Replace::Failed;
+  const auto giveUp = [&](Replace result) {
+    ::unlink(tempPath.c_str());
+    return result;
+  };
+  const mode_t mode = old != nullptr ? (old->st_mode & 07777) : (0666 & ~currentUmask());
+  if (::fchmod(fd.get(), mode) != 0) return giveUp(Replace::Failed);
+  if (old != nullptr) {
+    // Only root can give the file to another owner; anyone else keeps the
+    // owner only when it is already theirs.
+    [[maybe_unused]] const int ignored = ::fchown(fd.get(), old->st_uid, old->st_gid);
+    struct stat made {};
+    if (::fstat(fd.get(), &made) != 0) return giveUp(Replace::Failed);
+    if (made.st_uid != old->st_uid || made.st_gid != old->st_gid) return giveUp(Replace::NotHere);
+  }
+  if (!writeAll(fd.get(), text)) return giveUp(Replace::Failed);
+  if (::fsync(fd.get()) != 0) return giveUp(Replace::Failed);
+  if (::rename(tempPath.c_str(), target.c_str()) != 0) {
+    return giveUp(refusedByDirectory(errno) ? Replace::NotHere : Replace::Failed);
+  }
+  // The rename is done; closing releases the lock. Make the rename itself
+  // durable; the new file is complete either way.
+  fd.close();
+  Fd dirFd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dirFd.get() >= 0) ::fsync(dirFd.get());
+  return Replace::Done;
+}
+
+// Writes the text over the existing file itself: opened without emptying,
+// the whole text written from its start, cut to the text's length, flushed
+// to disk. Space is asked for first, so that a full disk fails before a byte
+// of the old text is overwritten where the file system can tell.
+bool writeInPlace(const std::string& target, const std::string& text) {
+  Fd fd(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat st {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const auto size = static_cast<off_t>(text.size());
+  if (size > st.st_size && ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS) {
+    return false;
+  }
+  if (::lseek(fd.get(), 0, SEEK_SET) != 0) return false;
+  if (!writeAll(fd.get(), text)) return false;
+  if (::ftruncate(fd.get(), size) != 0) return false;
+  if (::fsync(fd.get()) != 0) return false;
+  return fd.close();
+}
+
 }  // namespace
 
 std::vector<std::string> splitScoreText(std::string_view bytes) {
@@ -174,54 +329,41 @@ void writeScoreFile(const std::string& path, const std::vector<std::string>& bod
   const auto fail = [&path]() { throw ui::Error("Cannot create file " + path); };
   if (path.empty()) fail();
 
-  // A score file reached through a symbolic link is replaced at the link's
-  // target, so the link stays.
-  std::string target = path;
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (real == nullptr) fail();
-    target = real;
-    std::free(real);
-  }
-
-  bool exists = false;
-  mode_t mode = 0666 & ~currentUmask();
-  if (::stat(target.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode) || isReadOnly(st)) fail();
-    exists = true;
-    mode = st.st_mode & 07777;
-  } else if (errno != ENOENT) {
-    fail();
-  }
-
+  // A score file reached through symbolic links is written where they lead,
+  // so the links stay; a link that leads nowhere yet is where the file is made.
+  const std::optional<std::string> found = linkTarget(path);
+  if (!found) fail();
+  const std::string& target = *found;
   const std::size_t slash = target.rfind('/');
   const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   if (base.empty()) fail();
-  std::string tempPath = dir + "." + base + ".XXXXXX";
+
+  struct stat st {};
+  bool exists = false;
+  if (::stat(target.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode) || isReadOnly(st)) fail();
+    exists = true;
+  } else if (errno != ENOENT) {
+    fail();
+  }
 
   const std::string text = joinScoreLines(body);
-  Fd fd(::mkostemp(tempPath.data(), O_CLOEXEC));
-  if (fd.get() < 0) fail();
-  const auto failAndRemove = [&]() {
-    ::unlink(tempPath.c_str());
-    fail();
-  };
-  if (::fchmod(fd.get(), mode) != 0) failAndRemove();
-  if (exists) {
-    // Only root can give the file back to its owner; for anyone else the
-    // owner is already right or the call changes nothing that matters.
-    [[maybe_unused]] const int ignored = ::fchown(fd.get(), st.st_uid, st.st_gid);
+  removeLeftovers(dir, base);
+  // Replacing the file would cut its other hard links from the new scores.
+  if (!exists || st.st_nlink <= 1) {
+    switch (replaceFile(dir, base, target, exists ? &st : nullptr, text)) {
+      case Replace::Done:
+        return;
+      case Replace::Failed:
+        fail();
+        break;
+      case Replace::NotHere:
+        if (!exists) fail();  // a directory that takes no new file cannot hold a new score file
+        break;
+    }
   }
-  if (!writeAll(fd.get(), text)) failAndRemove();
-  if (::fsync(fd.get()) != 0) failAndRemove();
-  if (!fd.close()) failAndRemove();
-  if (::rename(tempPath.c_str(), target.c_str()) != 0) failAndRemove();
-
-  // Make the rename itself durable; the new file is complete either way.
-  Fd dirFd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dirFd.get() >= 0) ::fsync(dirFd.get());
+  if (!writeInPlace(target, text)) fail();
 }
 
 const std::string& scoreLine(const std::vector<std::string>& body, int index) {

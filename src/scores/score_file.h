@@ -35,13 +35,20 @@ std::string joinScoreLines(const std::vector<std::string>& lines);
 void readScoreFile(const std::string& path, std::vector<std::string>& body);
 
 // Writes every line followed by CR LF. The new text goes to a temporary file
-// in the same directory, is flushed to disk and then renamed over the old
-// file, so the old file stays whole until the new one is complete. The old
-// file's permission bits are kept; a new file gets 0666 less the umask. An
-// existing score file that is read-only (no write bit for the process in its
-// mode bits, so the rule holds for root too), or that is not a regular file,
-// is not replaced. Any failure removes the temporary file and throws
-// ui::Error("Cannot create file " + path); `body` is never changed.
+// in the same directory (named "." + the file's name + ".saving-" + six
+// letters or digits), is flushed to disk and then renamed over the old file,
+// so the old file stays whole until the new one is complete. The old file's
+// permission bits and owner are kept; a new file gets 0666 less the umask.
+// Where that cannot be done (the directory takes no new file or no rename,
+// or the owner could not be kept) and where the file has other hard links,
+// the existing file is written in place instead: opened without emptying,
+// the whole text written, cut to its length and flushed to disk. A symbolic
+// link is written through: the file it leads to is written (made when it is
+// missing), the link stays. Temporary files of earlier saves that were killed
+// are removed. An existing score file that is read-only (no write bit for the
+// process in its mode bits, so the rule holds for root too), or that is not a
+// regular file, is not written. Any failure removes the temporary file and
+// throws ui::Error("Cannot create file " + path); `body` is never changed.
 void writeScoreFile(const std::string& path, const std::vector<std::string>& body);
 
 // Line of `body` by position (0 = Triangle, 1 = Cross). A position that

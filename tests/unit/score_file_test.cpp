@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -325,13 +327,249 @@ TEST_F(ScoreFileTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
   }
 }
 
-TEST_F(ScoreFileTest, FailedSaveInUnwritableDirectory) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
-  writeRaw("data/score.dat", "1650\r\n2550\r\n");
+// ------------------------------------------------- saves of an ordinary player
+
+// The user a test runs the save as: nobody (65534) when the tests run as root,
+// who could write anywhere, else the user running them.
+uid_t playerUid() { return ::geteuid() == 0 ? 65534 : ::geteuid(); }
+gid_t playerGid() { return ::geteuid() == 0 ? 65534 : ::getegid(); }
+
+// Gives a file or directory to that user (only root needs to).
+void giveToPlayer(const std::string& path) {
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::lchown(path.c_str(), playerUid(), playerGid()), 0) << path;
+  }
+}
+
+// Runs `op` in a child process as the player and returns what it reports:
+// empty for success, else the error's message.
+template <typename Op>
+std::string runAsPlayer(Op op) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child < 0) return "no fork";
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    std::string report;
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(playerGid()) != 0 ||
+                             ::setuid(playerUid()) != 0)) {
+      report = "cannot become the player";
+    } else {
+      try {
+        op();
+      } catch (const ui::Error& e) {
+        report = e.what();
+      } catch (...) {
+        report = "unexpected exception";
+      }
+    }
+    [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], report.data(), report.size());
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string report;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+    report.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child died";
+  return report;
+}
+
+class PlayerSaveTest : public ScoreFileTest {
+ protected:
+  void SetUp() override {
+    ScoreFileTest::SetUp();
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    giveToPlayer("data");
+  }
+  static ino_t inodeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return st.st_ino;
+  }
+};
+
+TEST_F(PlayerSaveTest, SaveInAnUnwritableDirectoryWritesTheFileInPlace) {
+  // A shared game directory: the player may write the score file, not the directory.
+  writeRaw("data/score.dat", "1650\r\n900\r\nthird line, long enough to be cut away\r\n");
+  giveToPlayer("data/score.dat");
+  ASSERT_EQ(::chmod("data/score.dat", 0640), 0);
   ASSERT_EQ(::chmod("data", 0555), 0);
+  const ino_t before = inodeOf("data/score.dat");
+  EXPECT_EQ(runAsPlayer([] { scores::writeScoreFile("data/score.dat", {"1650", "2550"}); }), "");
+  EXPECT_EQ(readRaw("data/score.dat"), "1650\r\n2550\r\n");
+  EXPECT_EQ(inodeOf("data/score.dat"), before);
+  EXPECT_EQ(modeOf("data/score.dat"), 0640u);
+  EXPECT_EQ(dataEntries(), (std::set<std::string>{"score.dat"}));
+}
+
+TEST_F(PlayerSaveTest, FailedSaveInUnwritableDirectory) {
+  struct Case {
+    const char* what;
+    const char* path;
+    void (*prepare)();
+  };
+  const Case cases[] = {
+      {"no score file to write in place", "data/new.dat", [] {}},
+      {"read-only score file", "data/score.dat",
+       [] { ASSERT_EQ(::chmod("data/score.dat", 0444), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(::chmod("data", 0755), 0);
+    fs::remove_all("data/score.dat");
+    fs::remove_all("data/new.dat");
+    writeRaw("data/score.dat", "1650\r\n2550\r\n");
+    giveToPlayer("data/score.dat");
+    c.prepare();
+    ASSERT_EQ(::chmod("data", 0555), 0);
+    const std::string report =
+        runAsPlayer([&c] { scores::writeScoreFile(c.path, {"1", "2"}); });
+    EXPECT_EQ(report, "Cannot create file "s + c.path);
+    EXPECT_EQ(readRaw("data/score.dat"), "1650\r\n2550\r\n");
+    EXPECT_EQ(dataEntries(), (std::set<std::string>{"score.dat"}));
+  }
+}
+
+TEST_F(PlayerSaveTest, SharedScoreFileOfAnotherOwnerKeepsItsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a file of another user, which only root can make";
+  // A writable directory, the score file root's and writable for everyone:
+  // replacing it would give it to the player, so it is written in place.
+  writeRaw("data/score.dat", "1650\r\n900\r\n");
+  ASSERT_EQ(::chmod("data/score.dat", 0666), 0);
+  ASSERT_EQ(::chmod("data", 0777), 0);
+  ASSERT_EQ(::chown("data", 0, 0), 0);
+  EXPECT_EQ(runAsPlayer([] { scores::writeScoreFile("data/score.dat", {"1650", "2550"}); }), "");
+  EXPECT_EQ(readRaw("data/score.dat"), "1650\r\n2550\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat("data/score.dat", &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(dataEntries(), (std::set<std::string>{"score.dat"}));
+}
+
+// ------------------------------------------------- links and leftovers
+
+TEST_F(ScoreFileTest, SaveOfAHardLinkedFileReachesEveryLink) {
+  writeRaw("data/score.dat", "1650\r\n900\r\n");
+  fs::create_directory("shared");
+  fs::create_hard_link("data/score.dat", "shared/score.dat");
+  scores::writeScoreFile("data/score.dat", {"1650", "2550"});
+  EXPECT_EQ(readRaw("data/score.dat"), "1650\r\n2550\r\n");
+  EXPECT_EQ(readRaw("shared/score.dat"), "1650\r\n2550\r\n");
+  EXPECT_EQ(fs::hard_link_count("data/score.dat"), 2u);
+  EXPECT_EQ(dataEntries(), (std::set<std::string>{"score.dat"}));
+}
+
+TEST_F(ScoreFileTest, SaveThroughLinksWritesWhereTheyLead) {
+  struct Case {
+    const char* what;
+    void (*prepare)();
+    const char* written;  // the file that gets the text
+  };
+  const Case cases[] = {
+      {"a link to a file in another directory",
+       [] {
+         fs::create_directory("elsewhere");
+         writeRaw("elsewhere/real.dat", "0\r\n0\r\n");
+         fs::create_symlink("../elsewhere/real.dat", "data/score.dat");
+       },
+       "elsewhere/real.dat"},
+      {"a link to a link",
+       [] {
+         writeRaw("data/real.dat", "0\r\n0\r\n");
+         fs::create_symlink("real.dat", "data/middle.dat");
+         fs::create_symlink("middle.dat", "data/score.dat");
+       },
+       "data/real.dat"},
+      {"a dangling link: its target is made",
+       [] { fs::create_symlink("real.dat", "data/score.dat"); }, "data/real.dat"},
+      {"a dangling link into another directory",
+       [] {
+         fs::create_directory("elsewhere");
+         fs::create_symlink(fs::absolute("elsewhere/new.dat"), "data/score.dat");
+       },
+       "elsewhere/new.dat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("data");
+    fs::remove_all("elsewhere");
+    fs::create_directory("data");
+    c.prepare();
+    const std::set<std::string> entries = dataEntries();
+    scores::writeScoreFile("data/score.dat", {"7", "8"});
+    EXPECT_TRUE(fs::is_symlink("data/score.dat"));
+    EXPECT_EQ(readRaw(c.written), "7\r\n8\r\n");
+    EXPECT_EQ(readRaw("data/score.dat"), "7\r\n8\r\n");
+    std::set<std::string> now = dataEntries();
+    now.erase("real.dat");
+    std::set<std::string> expected = entries;
+    expected.erase("real.dat");
+    EXPECT_EQ(now, expected);
+  }
+}
+
+TEST_F(ScoreFileTest, LinksInACircleAreAnError) {
+  fs::create_symlink("b.dat", "data/score.dat");
+  fs::create_symlink("score.dat", "data/b.dat");
   expectError([] { scores::writeScoreFile("data/score.dat", {"1", "2"}); },
               "Cannot create file data/score.dat");
+}
+
+TEST_F(ScoreFileTest, SaveRemovesTheTemporaryFilesOfKilledSaves) {
+  writeRaw("data/score.dat", "1650\r\n900\r\n");
+  writeRaw("data/.score.dat.saving-Ab3dE9", "1650\r\n12");   // left by a killed save
+  writeRaw("data/.score.dat.saving-000000", "");               // and another
+  writeRaw("data/.score.dat.saving-busy00", "16");             // a save still writing it
+  writeRaw("data/.score.dat.saving-short", "");                // not of the pattern
+  writeRaw("data/.other.dat.saving-Ab3dE9", "");               // another file's
+  writeRaw("data/keep.txt", "mine");
+  writeRaw("victim.txt", "not the game's");
+  fs::create_symlink("../victim.txt", "data/.score.dat.saving-link00");  // never followed
+  fs::create_directory("data/.score.dat.saving-dir000");
+
+  const int busy = ::open("data/.score.dat.saving-busy00", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(busy, 0);
+  ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+  scores::writeScoreFile("data/score.dat", {"1650", "2550"});
+  ::close(busy);
+
   EXPECT_EQ(readRaw("data/score.dat"), "1650\r\n2550\r\n");
+  EXPECT_EQ(dataEntries(),
+            (std::set<std::string>{"score.dat", ".score.dat.saving-busy00", ".score.dat.saving-short",
+                                   ".other.dat.saving-Ab3dE9", "keep.txt",
+                                   ".score.dat.saving-link00", ".score.dat.saving-dir000"}));
+  EXPECT_EQ(readRaw("victim.txt"), "not the game's");
+}
+
+TEST_F(ScoreFileTest, KilledSavesLeaveTheFileWholeAndTheNextSaveClearsUp) {
+  // Saves killed at random moments: the score file is always one of the two
+  // texts, and one more save leaves nothing of them behind.
+  const Lines a = {"1650", "2550"};
+  const Lines b = {std::string(200000, '7'), "1"};
+  scores::writeScoreFile("data/score.dat", a);
+  for (int i = 0; i < 20; ++i) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        for (;;) scores::writeScoreFile("data/score.dat", (i % 2) != 0 ? a : b);
+      } catch (...) {
+        ::_exit(1);
+      }
+    }
+    ::usleep(static_cast<useconds_t>(1000 + 700 * i));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    const std::string text = readRaw("data/score.dat");
+    EXPECT_TRUE(text == scores::joinScoreLines(a) || text == scores::joinScoreLines(b));
+  }
+  scores::writeScoreFile("data/score.dat", a);
   EXPECT_EQ(dataEntries(), (std::set<std::string>{"score.dat"}));
 }
 
