@@ -1,8 +1,12 @@
 #include "scores/score_panels.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "scores/score_file.h"
+#include "scores/score_text.h"
+#include "ui/error.h"
 
 namespace scores {
 
@@ -15,11 +19,17 @@ void ScorePanels::fillScorePanel() {
   const auto& body = ctx_.get<ui::ListBox>("body").lines;
   auto& trscore = ctx_.get<ui::Label>("trscore");
   auto& crscore = ctx_.get<ui::Label>("crscore");
-  trscore.setCaption(scoreLine(body, 0));
-  crscore.setCaption(scoreLine(body, 1));
+  trscore.setCaption(shownScoreLine(scoreLine(body, 0)));
+  crscore.setCaption(shownScoreLine(scoreLine(body, 1)));
   ctx_.get<ui::Label>("aktual").setCaption(std::to_string(ctx_.gs.score));
-  const std::string& stored = ctx_.triangleActive() ? trscore.caption() : crscore.caption();
-  ctx_.image("saveok").setVisible(scoreToInt(stored) < ctx_.gs.score);
+  // The integer rule works on the line's bytes; the error names the line as
+  // the label shows it.
+  const bool triangle = ctx_.triangleActive();
+  const std::optional<std::int32_t> stored = tryScoreToInt(scoreLine(body, triangle ? 0 : 1));
+  if (!stored) {
+    throw ui::Error("'" + (triangle ? trscore : crscore).caption() + "' is not a valid integer value");
+  }
+  ctx_.image("saveok").setVisible(*stored < ctx_.gs.score);
 }
 
 void ScorePanels::savescoreClick() {
@@ -50,8 +60,8 @@ void ScorePanels::saveokClick() {
 void ScorePanels::hiscoreClick() {
   readScores();
   const auto& body = ctx_.get<ui::ListBox>("body").lines;
-  ctx_.get<ui::Label>("besttr").setCaption(scoreLine(body, 0));
-  ctx_.get<ui::Label>("bestcr").setCaption(scoreLine(body, 1));
+  ctx_.get<ui::Label>("besttr").setCaption(shownScoreLine(scoreLine(body, 0)));
+  ctx_.get<ui::Label>("bestcr").setCaption(shownScoreLine(scoreLine(body, 1)));
   ctx_.control("showscore").hide();
   ctx_.control("best").show();
   ctx_.control("sendonline").hide();

@@ -107,6 +107,27 @@ TEST_F(ScorePanels, SwitchingTheBoardBeforeStoringWritesTheNewBoardsLine) {
   EXPECT_EQ(work.read("data/score.dat"), "1650\r\n1700\r\n");
 }
 
+TEST_F(ScorePanels, AWindows1250LineIsShownInItsLettersAndStoredBackByteForByte) {
+  // "Řehoř" written by a Czech Windows editor, then 900 for the Cross.
+  const std::string czech = "\xD8" "eho\xF8";
+  work.write("data/score.dat", czech + "\r\n900\r\n" + czech + " again\r\n");
+  gs().score = 1000;
+  clickOn("uloz");
+  EXPECT_EQ(label("trscore").caption(), "Řehoř");
+  ASSERT_TRUE(visible("saveok"));
+  EXPECT_EQ(body()[0], czech);  // the list keeps the bytes
+  clickOn("saveok");
+  EXPECT_EQ(work.read("data/score.dat"), czech + "\r\n1000\r\n" + czech + " again\r\n");
+  clickOn("hiskore");
+  EXPECT_EQ(label("besttr").caption(), "Řehoř");
+  EXPECT_EQ(label("bestcr").caption(), "1000");
+  // As the active board's line it is no integer, named as the label shows it.
+  clickOn("Image16");
+  clickOn("uloz");
+  ASSERT_EQ(rec.errors.shown.size(), 1u);
+  EXPECT_EQ(rec.errors.shown[0].text, "'Řehoř' is not a valid integer value.");
+}
+
 TEST_F(ScorePanels, AReadOnlyScoreFileIsNotReplaced) {
   gs().score = 3000;
   clickOn("uloz");

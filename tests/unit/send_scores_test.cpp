@@ -76,6 +76,34 @@ TEST_F(SendScores, TheScoresAreThoseTheBestScorePanelShows) {
   EXPECT_EQ(subjectOf(sent[0].lines), "tiberlund-pegfanoboji1650-2550-x");
 }
 
+class SendScoresWindows1250 : public SendScores {
+ protected:
+  // "Řehoř" and "Šárka" as a Czech Windows editor writes them.
+  std::string initialScores() const override { return "\xD8" "eho\xF8\r\n\x8A\xE1rka\r\n"; }
+};
+
+TEST_F(SendScoresWindows1250, TheSubjectCarriesTheLettersInUtf8) {
+  check(true, true);
+  clickOn("send");
+  ASSERT_EQ(sent.size(), 1u);
+  std::string subject;  // the encoded words joined, folding and markers dropped
+  bool inSubject = false;
+  for (const auto& l : sent[0].lines) {
+    if (l.rfind("Subject: ", 0) == 0) {
+      inSubject = true;
+    } else if (l.empty() || l[0] != ' ') {
+      inSubject = false;
+    }
+    if (!inSubject) continue;
+    for (std::size_t at = 0; (at = l.find("=?UTF-8?Q?", at)) != std::string::npos;) {
+      const std::size_t end = l.find("?=", at + 10);
+      subject += l.substr(at + 10, end - at - 10);
+      at = end;
+    }
+  }
+  EXPECT_EQ(subject, "tiberlund-pegfanoboji=C5=98eho=C5=99-=C5=A0=C3=A1rka-x");
+}
+
 class SendScoresFailing : public SendScores {
  protected:
   bool sendMail(const std::string&, const std::string&, const std::string&,
