@@ -1,5 +1,6 @@
 #include "scores/smtp_client.h"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,7 +11,10 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace scores {
@@ -37,36 +41,99 @@ int pollMilliseconds(Clock::time_point deadline) {
   return static_cast<int>(std::min<long long>(left.count() + 1, INT_MAX));
 }
 
-// One TCP connection to the server with the reply parser on top.
-class Connection {
+enum class Ready { Yes, TimedOut, Cancelled, Failed };
+
+// Waits until `fd` is ready for `events`, the deadline passes or `cancelFd`
+// (when not -1) becomes readable. Readiness includes hang-up and error: the
+// next call on the descriptor tells.
+Ready waitFor(int fd, short events, int cancelFd, Clock::time_point deadline) {
+  for (;;) {
+    pollfd p[2] = {{fd, events, 0}, {cancelFd, POLLIN, 0}};
+    const int ready = ::poll(p, cancelFd >= 0 ? 2 : 1, pollMilliseconds(deadline));
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return Ready::Failed;
+    }
+    if (cancelFd >= 0 && p[1].revents != 0) return Ready::Cancelled;
+    if (p[0].revents != 0) return Ready::Yes;
+    if (ready == 0 || Clock::now() >= deadline) return Ready::TimedOut;
+  }
+}
+
+// What a lookup thread hands back. Whoever lets go of it last, the caller or
+// an abandoned thread, frees what it holds.
+struct Lookup {
+  std::mutex mutex;
+  bool done = false;
+  int result = EAI_FAIL;
+  addrinfo* found = nullptr;
+  int wake[2] = {-1, -1};  // the thread writes a byte here when done
+  ~Lookup() {
+    if (found != nullptr) ::freeaddrinfo(found);
+    for (const int fd : wake) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+};
+
+struct FreeAddresses {
+  void operator()(addrinfo* a) const { ::freeaddrinfo(a); }
+};
+using Addresses = std::unique_ptr<addrinfo, FreeAddresses>;
+
+// Looks the host up on a thread of its own, so that a lookup that hangs can
+// be left behind at the deadline or a cancel; null when it failed, took too
+// long or was cancelled.
+Addresses lookUp(const std::string& host, const std::string& port, const SmtpOptions& options,
+                 Clock::time_point end) {
+  auto state = std::make_shared<Lookup>();
+  if (::pipe2(state->wake, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
+  try {
+    std::thread([state, host, port, lookup = options.lookup] {
+      addrinfo hints{};
+      hints.ai_family = AF_UNSPEC;
+      hints.ai_socktype = SOCK_STREAM;
+      hints.ai_protocol = IPPROTO_TCP;
+      addrinfo* found = nullptr;
+      const int result = lookup ? lookup(host.c_str(), port.c_str(), &hints, &found)
+                                : ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
+      {
+        const std::lock_guard<std::mutex> lock(state->mutex);
+        state->found = found;
+        state->result = result;
+        state->done = true;
+      }
+      [[maybe_unused]] const ssize_t n = ::write(state->wake[1], "", 1);
+    }).detach();
+  } catch (const std::exception&) {
+    return nullptr;  // no thread to be had
+  }
+  if (waitFor(state->wake[0], POLLIN, options.cancelFd, end) != Ready::Yes) return nullptr;
+  const std::lock_guard<std::mutex> lock(state->mutex);
+  if (!state->done || state->result != 0) return nullptr;
+  return Addresses(std::exchange(state->found, nullptr));
+}
+
+// A TCP connection to the server; every wait also ends at a cancel.
+class SocketTransport : public SmtpTransport {
  public:
-  explicit Connection(const SmtpOptions& options)
-      : timeout_(options.lineTimeout), parser_(options.maxLineLength) {}
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-  ~Connection() {
+  explicit SocketTransport(int cancelFd) : cancelFd_(cancelFd) {}
+  SocketTransport(const SocketTransport&) = delete;
+  SocketTransport& operator=(const SocketTransport&) = delete;
+  ~SocketTransport() override {
     if (fd_ >= 0) ::close(fd_);
   }
 
-  bool open(const std::string& host, const std::string& port) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0 || found == nullptr) {
-      return false;
+  // Tries the addresses in turn, each for at most the line timeout.
+  bool connect(const addrinfo* addresses, std::chrono::milliseconds lineTimeout,
+               Clock::time_point end) {
+    for (const addrinfo* a = addresses; a != nullptr && fd_ < 0 && !cancelled_; a = a->ai_next) {
+      fd_ = connectTo(*a, std::min(Clock::now() + lineTimeout, end));
     }
-    for (addrinfo* a = found; a != nullptr && fd_ < 0; a = a->ai_next) {
-      fd_ = connectTo(*a);
-    }
-    ::freeaddrinfo(found);
     return fd_ >= 0;
   }
 
-  // False when the connection broke or stalled; it is then of no further use.
-  bool sendAll(std::string_view bytes) {
-    if (broken_) return false;
+  bool send(std::string_view bytes, Deadline deadline) override {
     while (!bytes.empty()) {
       const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
       if (n > 0) {
@@ -74,40 +141,91 @@ class Connection {
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-          waitFor(POLLOUT, Clock::now() + timeout_)) {
-        continue;
-      }
-      broken_ = true;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ready(POLLOUT, deadline)) continue;
       return false;
     }
     return true;
   }
 
+  std::size_t receive(char* buffer, std::size_t size, Deadline deadline) override {
+    for (;;) {
+      if (!ready(POLLIN, deadline)) return 0;
+      const ssize_t n = ::recv(fd_, buffer, size, 0);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+      return n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+  }
+
+ private:
+  bool ready(short events, Deadline deadline) {
+    const Ready r = waitFor(fd_, events, cancelFd_, deadline);
+    if (r == Ready::Cancelled) cancelled_ = true;
+    return r == Ready::Yes;
+  }
+
+  int connectTo(const addrinfo& a, Clock::time_point deadline) {
+    const int fd = ::socket(a.ai_family, a.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a.ai_protocol);
+    if (fd < 0) return -1;
+    if (::connect(fd, a.ai_addr, a.ai_addrlen) == 0) return fd;
+    if (errno == EINPROGRESS || errno == EINTR) {
+      const Ready r = waitFor(fd, POLLOUT, cancelFd_, deadline);
+      if (r == Ready::Cancelled) cancelled_ = true;
+      int error = 0;
+      socklen_t length = sizeof error;
+      if (r == Ready::Yes && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 &&
+          error == 0) {
+        return fd;
+      }
+    }
+    ::close(fd);
+    return -1;
+  }
+
+  int fd_ = -1;
+  int cancelFd_;
+  bool cancelled_ = false;
+};
+
+// The reply parser over a transport, with the time limits of the exchange.
+class Conversation {
+ public:
+  Conversation(SmtpTransport& transport, const SmtpOptions& options, Clock::time_point end)
+      : transport_(transport),
+        lineTimeout_(options.lineTimeout),
+        end_(end),
+        parser_(options.maxLineLength) {}
+
+  // False when the stream broke or stalled; it is then of no further use.
+  bool sendAll(std::string_view bytes) {
+    if (broken_) return false;
+    if (!transport_.send(bytes, lineDeadline())) broken_ = true;
+    return !broken_;
+  }
+
   bool sendCommand(const std::string& command) { return sendAll(command + "\r\n"); }
 
-  // The next reply, each of its lines awaited at most the line timeout;
-  // nullopt when the connection broke, stalled or carried no valid reply.
+  // The next reply, each of its lines awaited at most the line timeout and
+  // all of it by the end of the exchange; nullopt when the stream broke,
+  // stalled or carried no valid reply.
   std::optional<SmtpReply> readReply() {
     if (broken_) return std::nullopt;
     std::size_t lines = parser_.linesSeen();
-    auto deadline = Clock::now() + timeout_;
+    auto deadline = lineDeadline();
     char buffer[4096];
     while (!parser_.hasReply()) {
-      if (parser_.failed() || !waitFor(POLLIN, deadline)) {
+      if (parser_.failed()) {
         broken_ = true;
         return std::nullopt;
       }
-      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-      if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-      if (n <= 0) {
+      const std::size_t n = transport_.receive(buffer, sizeof buffer, deadline);
+      if (n == 0) {
         broken_ = true;
         return std::nullopt;
       }
-      parser_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+      parser_.feed(std::string_view(buffer, std::min(n, sizeof buffer)));
       if (parser_.linesSeen() != lines) {
         lines = parser_.linesSeen();
-        deadline = Clock::now() + timeout_;
+        deadline = lineDeadline();
       }
     }
     return parser_.takeReply();
@@ -116,40 +234,11 @@ class Connection {
   bool broken() const { return broken_; }
 
  private:
-  int connectTo(const addrinfo& a) {
-    const int fd = ::socket(a.ai_family, a.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a.ai_protocol);
-    if (fd < 0) return -1;
-    if (::connect(fd, a.ai_addr, a.ai_addrlen) == 0) return fd;
-    if (errno == EINPROGRESS || errno == EINTR) {
-      pollfd p{fd, POLLOUT, 0};
-      const auto deadline = Clock::now() + timeout_;
-      int ready;
-      do {
-        ready = ::poll(&p, 1, pollMilliseconds(deadline));
-      } while (ready < 0 && errno == EINTR);
-      int error = 0;
-      socklen_t length = sizeof error;
-      if (ready > 0 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0) {
-        return fd;
-      }
-    }
-    ::close(fd);
-    return -1;
-  }
+  Clock::time_point lineDeadline() const { return std::min(Clock::now() + lineTimeout_, end_); }
 
-  // True when the socket is ready for `events` before the deadline.
-  bool waitFor(short events, Clock::time_point deadline) {
-    for (;;) {
-      pollfd p{fd_, events, 0};
-      const int ready = ::poll(&p, 1, pollMilliseconds(deadline));
-      if (ready > 0) return true;  // readiness, hang-up or error: the next call tells
-      if (ready == 0) return false;
-      if (errno != EINTR) return false;
-    }
-  }
-
-  int fd_ = -1;
-  std::chrono::milliseconds timeout_;
+  SmtpTransport& transport_;
+  std::chrono::milliseconds lineTimeout_;
+  Clock::time_point end_;
   ReplyParser parser_;
   bool broken_ = false;
 };
@@ -175,11 +264,115 @@ std::string localHostName(const SmtpOptions& options) {
   return name;
 }
 
-bool exchange(const std::string& sender, const std::vector<std::string>& recipients,
-              const ServerAddress& server, const std::vector<std::string>& lines,
-              const std::string& heloName, const SmtpOptions& options) {
-  Connection connection(options);
-  if (!connection.open(server.host, server.port)) return false;
+bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isLetDig(char c) { return isAlpha(c) || isDigit(c); }
+
+bool isAtext(char c) {
+  return isLetDig(c) || std::string_view("!#$%&'*+-/=?^_`{|}~").find(c) != std::string_view::npos;
+}
+
+// Dot-string: atoms of atext joined by single dots.
+bool isDotString(std::string_view text) {
+  if (text.empty() || text.front() == '.' || text.back() == '.') return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '.') {
+      if (text[i + 1] == '.') return false;
+    } else if (!isAtext(text[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Quoted-string: printable ASCII between double quotes; a backslash quotes
+// the character after it.
+bool isQuotedString(std::string_view text) {
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return false;
+  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\') {
+      ++i;
+      if (i + 1 >= text.size() || text[i] < 32 || text[i] > 126) return false;
+    } else if (c < 32 || c > 126 || c == '"') {
+      return false;
+    }
+  }
+  return true;
+}
+
+// sub-domain: a letter or digit, then letters, digits and hyphens, ending in
+// a letter or digit.
+bool isSubDomain(std::string_view label) {
+  if (label.empty() || !isLetDig(label.front()) || !isLetDig(label.back())) return false;
+  return std::all_of(label.begin(), label.end(), [](char c) { return isLetDig(c) || c == '-'; });
+}
+
+bool isDomain(std::string_view text) {
+  for (;;) {
+    const std::size_t dot = text.find('.');
+    if (!isSubDomain(text.substr(0, dot))) return false;
+    if (dot == std::string_view::npos) return true;
+    text.remove_prefix(dot + 1);
+  }
+}
+
+bool isIpv4(std::string_view text) {
+  for (int part = 0; part < 4; ++part) {
+    std::size_t digits = 0;
+    int value = 0;
+    while (digits < text.size() && isDigit(text[digits]) && digits < 3) {
+      value = value * 10 + (text[digits] - '0');
+      ++digits;
+    }
+    if (digits == 0 || value > 255) return false;
+    text.remove_prefix(digits);
+    if (part < 3) {
+      if (text.empty() || text.front() != '.') return false;
+      text.remove_prefix(1);
+    }
+  }
+  return text.empty();
+}
+
+// address-literal: "[" and an IPv4 address, or a tag (such as "IPv6"), ":"
+// and printable characters other than "[", "\" and "]", then "]".
+bool isAddressLiteral(std::string_view text) {
+  if (text.size() < 3 || text.front() != '[' || text.back() != ']') return false;
+  text = text.substr(1, text.size() - 2);
+  if (isIpv4(text)) return true;
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon + 1 == text.size()) return false;
+  const std::string_view tag = text.substr(0, colon);
+  if (tag.empty() || !isLetDig(tag.back()) ||
+      !std::all_of(tag.begin(), tag.end(), [](char c) { return isLetDig(c) || c == '-'; })) {
+    return false;
+  }
+  const std::string_view content = text.substr(colon + 1);
+  return std::all_of(content.begin(), content.end(),
+                     [](char c) { return c >= 33 && c <= 126 && c != '[' && c != '\\' && c != ']'; });
+}
+
+}  // namespace
+
+bool isEnvelopeAddress(std::string_view text) {
+  // "<", ">" and control characters never, quoted or not.
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c >= 0x7F || c == '<' || c == '>') return false;
+  }
+  const std::size_t at = text.rfind('@');
+  if (at == std::string_view::npos) return false;
+  const std::string_view local = text.substr(0, at);
+  const std::string_view domain = text.substr(at + 1);
+  return (isDotString(local) || isQuotedString(local)) &&
+         (isDomain(domain) || isAddressLiteral(domain));
+}
+
+bool smtpExchange(SmtpTransport& transport, const std::string& sender,
+                  const std::vector<std::string>& recipients, const std::vector<std::string>& lines,
+                  const std::string& heloName, const SmtpOptions& options,
+                  SmtpTransport::Deadline end) {
+  Conversation connection(transport, options, end);
   if (!isSuccess(connection.readReply(), 220, 220)) return false;
 
   bool sizeListed = false;
@@ -209,12 +402,11 @@ bool exchange(const std::string& sender, const std::vector<std::string>& recipie
       accepted = isSuccess(connection.readReply(), 250, 250);
     }
   }
-  // A connection that broke or stalled gets no QUIT: nobody would answer it.
+  // A stream that broke, stalled or was cancelled gets no QUIT: nobody
+  // would answer it.
   if (!connection.broken() && connection.sendCommand("QUIT")) connection.readReply();
   return accepted;
 }
-
-}  // namespace
 
 ServerAddress splitServer(const std::string& serverText) {
   const std::size_t colon = serverText.find(':');
@@ -287,6 +479,7 @@ std::string dataBlock(const std::vector<std::string>& lines) {
 bool smtpSend(const std::string& senderText, const std::string& recipientsText,
               const std::string& serverText, const std::vector<std::string>& lines,
               const std::string& user, const std::string& password, const SmtpOptions& options) {
+  const auto end = Clock::now() + options.totalTimeout;
   // No login is attempted, so the user name and the password go nowhere.
   static_cast<void>(user);
   static_cast<void>(password);
@@ -296,16 +489,21 @@ bool smtpSend(const std::string& senderText, const std::string& recipientsText,
     const ServerAddress server = splitServer(serverText);
     const std::string heloName = localHostName(options);
     // These texts come from the player and end up in commands: refuse rather
-    // than let a line break start a command of its own.
-    if (hasControlCharacter(sender) || hasControlCharacter(server.host) ||
+    // than let a line break start a command of its own, or a ">" add
+    // parameters to one. An empty sender is the null reverse-path "<>".
+    if ((!sender.empty() && !isEnvelopeAddress(sender)) || hasControlCharacter(server.host) ||
         hasControlCharacter(heloName) || server.host.empty() || !isValidPort(server.port) ||
         recipients.empty()) {
       return false;
     }
     for (const auto& r : recipients) {
-      if (hasControlCharacter(r)) return false;
+      if (!isEnvelopeAddress(r)) return false;
     }
-    return exchange(sender, recipients, server, lines, heloName, options);
+    const Addresses addresses = lookUp(server.host, server.port, options, end);
+    if (!addresses) return false;
+    SocketTransport transport(options.cancelFd);
+    if (!transport.connect(addresses.get(), options.lineTimeout, end)) return false;
+    return smtpExchange(transport, sender, recipients, lines, heloName, options, end);
   } catch (...) {
     return false;
   }

@@ -3,16 +3,28 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct addrinfo;
 
 namespace scores {
 
 struct SmtpOptions {
   std::chrono::milliseconds lineTimeout{std::chrono::seconds(300)};  // per reply line
+  // The whole exchange, the host-name lookup and the connection included.
+  std::chrono::milliseconds totalTimeout{std::chrono::seconds(300)};
   std::size_t maxLineLength = 4096;  // longer reply lines end the exchange
   std::string localHostName;         // empty: gethostname()
+  // A descriptor that becomes readable when the exchange is to stop: it then
+  // ends at once, without another byte sent. -1: never.
+  int cancelFd = -1;
+  // The host-name lookup, in the form of getaddrinfo (which it is when
+  // empty). It runs on a thread of its own and is abandoned at the deadline.
+  std::function<int(const char* host, const char* port, const addrinfo* hints, addrinfo** found)>
+      lookup;
 };
 
 // Runs one SMTP exchange: the 220 greeting, EHLO (or HELO) with the local host
@@ -20,13 +32,46 @@ struct SmtpOptions {
 // recipient, DATA with the dot-stuffed lines, QUIT. True when the server
 // accepted the message (250 after the final "."). `recipientsText` holds
 // addresses separated by commas. Nothing is sent, and no connection is made,
-// when the sender, a recipient or the host holds a control character or the
-// port is not a number from 1 to 65535. `user` and `password` are not used: no
-// login is attempted. Never throws; writes nothing to stdout or stderr.
+// when the sender or a recipient is not an address that RFC 5321 allows (see
+// isEnvelopeAddress; the sender may be empty), the host holds a control
+// character, or the port is not a number from 1 to 65535. Each reply line is
+// awaited at most options.lineTimeout, and the whole exchange ends at
+// options.totalTimeout or when options.cancelFd becomes readable. `user` and
+// `password` are not used: no login is attempted. Never throws; writes nothing
+// to stdout or stderr.
 bool smtpSend(const std::string& senderText, const std::string& recipientsText,
               const std::string& serverText, const std::vector<std::string>& lines,
               const std::string& user, const std::string& password,
               const SmtpOptions& options = {});
+
+// The byte stream an exchange runs over: a TCP connection in the game, a
+// scripted stream in tests and fuzzing.
+class SmtpTransport {
+ public:
+  using Deadline = std::chrono::steady_clock::time_point;
+  virtual ~SmtpTransport() = default;
+  // Sends every byte by the deadline; false when the stream broke, stalled
+  // or was cancelled.
+  virtual bool send(std::string_view bytes, Deadline deadline) = 0;
+  // Waits at most until the deadline for bytes and takes up to `size` of
+  // them; 0 when the stream ended, stalled or was cancelled.
+  virtual std::size_t receive(char* buffer, std::size_t size, Deadline deadline) = 0;
+};
+
+// The exchange of smtpSend from the greeting on, over a connected stream,
+// ending by `end` at the latest. The sender, recipients and HELO name are
+// used as they are given.
+bool smtpExchange(SmtpTransport& transport, const std::string& sender,
+                  const std::vector<std::string>& recipients,
+                  const std::vector<std::string>& lines, const std::string& heloName,
+                  const SmtpOptions& options, SmtpTransport::Deadline end);
+
+// An envelope address as RFC 5321 writes one between "<" and ">": a local
+// part (dot-separated atoms, or a quoted string) then "@" and a domain (host
+// name labels, or an address literal in square brackets), in ASCII. Refused
+// are above all "<", ">", a blank outside the quotes and control characters,
+// which would change the command the address goes into.
+bool isEnvelopeAddress(std::string_view text);
 
 struct ServerAddress {
   std::string host;

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,7 +20,10 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -384,6 +388,12 @@ TEST(SmtpClient, RefusesUnsafeTextsWithoutConnecting) {
       {"peg@example.org", "a@example.org", "127.0.0.1:abc", "tester"},
       {"peg@example.org", "a@example.org", "127.0.0.1:-25", "tester"},
       {"peg@example.org", "a@example.org", "127.0.0.1:" + server.portText() + "x", "tester"},
+      // ESMTP parameters smuggled in through the address.
+      {"a@b.c> BODY=8BITMIME NOTIFY=NEVER", "a@example.org", at, "tester"},
+      {"Peg <a@b.c SIZE=1>", "a@example.org", at, "tester"},
+      {"peg@example.org", "a@b.c> NOTIFY=NEVER", at, "tester"},
+      {"váš e-mail", "a@example.org", at, "tester"},
+      {"peg", "a@example.org", at, "tester"},
   };
   for (const auto& c : cases) {
     SmtpOptions options = testOptions();
@@ -392,6 +402,120 @@ TEST(SmtpClient, RefusesUnsafeTextsWithoutConnecting) {
         << c.sender << " | " << c.recipients << " | " << c.serverText;
   }
   EXPECT_EQ(server.connections(), 0);
+}
+
+TEST(SmtpEnvelope, AcceptsOnlyAddressesOfRfc5321) {
+  for (const char* good :
+       {"peg@example.org", "a@b.c", "first.last+tag@mail.example.cz", "o'neil@example.ie",
+        "!#$%&'*+-/=?^_`{|}~@example.org", "\"john doe\"@example.org", "\"a\\\"b\"@example.org",
+        "peg@[192.0.2.1]", "peg@[IPv6:2001:db8::1]", "peg@localhost", "peg@a-b.example"}) {
+    EXPECT_TRUE(scores::isEnvelopeAddress(good)) << good;
+  }
+  for (const char* bad :
+       {"", "peg", "@example.org", "peg@", "a@b.c> BODY=8BITMIME NOTIFY=NEVER", "a@b.c>",
+        "<a@b.c", "john doe@example.org", "peg@exam ple.org", "peg\t@example.org",
+        "peg@example.org\r\n", "\"a>b\"@example.org", "\"a<b\"@example.org",
+        ".peg@example.org", "peg.@example.org", "pe..g@example.org", "peg@example..org",
+        "peg@-example.org", "peg@example-.org", "peg@exa_mple.org", "p(e)g@example.org",
+        "pég@example.cz", "peg@příklad.cz", "\"unclosed@example.org", "peg@[192.0.2.1",
+        "peg@[300.0.2.1]", "peg@[a[b]", "\"a\x7f\"@example.org"}) {
+    EXPECT_FALSE(scores::isEnvelopeAddress(bad)) << bad;
+  }
+}
+
+// The time one call of `op` takes.
+template <typename Op>
+std::chrono::milliseconds timeOf(Op op) {
+  const auto start = std::chrono::steady_clock::now();
+  op();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               start);
+}
+
+TEST(SmtpClient, TheWholeExchangeEndsAtItsBound) {
+  // Each reply line comes well within the line limit, but the reply would
+  // take 8 s; the exchange gives up at its bound of 0.5 s, without QUIT.
+  std::vector<std::string> lines(40, "250-scripted\r\n");
+  lines.push_back("250 HELP\r\n");
+  ScriptedServer server({{"EHLO", drip(lines, 200ms)}});
+  ASSERT_TRUE(server.ok());
+  SmtpOptions options = testOptions(2s);
+  options.totalTimeout = 500ms;
+  bool accepted = true;
+  const auto took = timeOf([&] {
+    accepted = scores::smtpSend("peg@example.org", "a@example.org", "127.0.0.1:" + server.portText(),
+                                kLines, "", "", options);
+  });
+  EXPECT_FALSE(accepted);
+  EXPECT_LT(took, 4s);
+  EXPECT_EQ(server.commands(), std::vector<std::string>{"EHLO tester.example"});
+}
+
+TEST(SmtpClient, AHostNameLookupThatHangsIsLeftAtTheBound) {
+  // The lookup waits until the test lets it go; the exchange does not wait for it.
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    bool returned = false;
+  };
+  auto gate = std::make_shared<Gate>();
+  SmtpOptions options = testOptions();
+  options.totalTimeout = 300ms;
+  options.lookup = [gate](const char*, const char*, const addrinfo*, addrinfo** found) {
+    *found = nullptr;
+    std::unique_lock<std::mutex> lock(gate->mutex);
+    gate->changed.wait_for(lock, 30s, [&] { return gate->open; });
+    gate->returned = true;
+    gate->changed.notify_all();
+    return EAI_AGAIN;
+  };
+  bool accepted = true;
+  const auto took = timeOf([&] {
+    accepted = scores::smtpSend("peg@example.org", "a@example.org", "slow.example:25", kLines, "",
+                                "", options);
+  });
+  EXPECT_FALSE(accepted);
+  EXPECT_LT(took, 10s);
+  // Let the abandoned lookup finish before the test ends.
+  std::unique_lock<std::mutex> lock(gate->mutex);
+  EXPECT_FALSE(gate->returned);
+  gate->open = true;
+  gate->changed.notify_all();
+  EXPECT_TRUE(gate->changed.wait_for(lock, 30s, [&] { return gate->returned; }));
+}
+
+TEST(SmtpClient, ACancelEndsTheExchangeAtOnce) {
+  // The server never answers EHLO; the cancel descriptor becomes readable
+  // after 200 ms, long before the line limit of 20 s.
+  ScriptedServer server({{"EHLO", stall()}});
+  ASSERT_TRUE(server.ok());
+  const int cancel = ::eventfd(0, EFD_CLOEXEC);
+  ASSERT_GE(cancel, 0);
+  SmtpOptions options = testOptions(20s);
+  options.cancelFd = cancel;
+  std::thread canceller([cancel] {
+    std::this_thread::sleep_for(200ms);
+    const std::uint64_t one = 1;
+    EXPECT_EQ(::write(cancel, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+  });
+  bool accepted = true;
+  const auto took = timeOf([&] {
+    accepted = scores::smtpSend("peg@example.org", "a@example.org", "127.0.0.1:" + server.portText(),
+                                kLines, "", "", options);
+  });
+  canceller.join();
+  EXPECT_FALSE(accepted);
+  EXPECT_LT(took, 10s);
+  EXPECT_EQ(server.commands(), std::vector<std::string>{"EHLO tester.example"});  // no QUIT
+
+  // Cancelled before it starts: no connection at all.
+  ScriptedServer untouched({});
+  ASSERT_TRUE(untouched.ok());
+  EXPECT_FALSE(scores::smtpSend("peg@example.org", "a@example.org",
+                                "127.0.0.1:" + untouched.portText(), kLines, "", "", options));
+  EXPECT_EQ(untouched.connections(), 0);
+  ::close(cancel);
 }
 
 TEST(SmtpClient, FailsWhenNobodyListens) {
