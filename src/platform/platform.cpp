@@ -18,6 +18,7 @@
 #include "platform/audio_device.h"
 #include "platform/error_box.h"
 #include "platform/fonts.h"
+#include "platform/long_work.h"
 #include "platform/opener.h"
 #include "platform/painter.h"
 #include "platform/shape.h"
@@ -169,6 +170,14 @@ struct Platform::Impl {
   CursorControl cursors;
   ModalErrorBox errors{*this};
   std::unique_ptr<Audio> audio;
+  WindowLongWork longWork{{[this] { return window ? SDL_GetWindowID(window) : 0u; },
+                           [this] {
+                             repaint = true;
+                             drawIfNeeded();
+                           },
+                           [this] {
+                             if (form) form->close();
+                           }}};
 
   ui::Form* form = nullptr;
   SDL_Window* window = nullptr;
@@ -639,7 +648,7 @@ Platform::~Platform() {
 ui::Services Platform::services() {
   Impl& p = *impl_;
   return ui::Services{&p.audio->sound(), &p.audio->music(), &p.fonts, &p.cursors,
-                      &p.opener,         &p.errors,         &p.fonts};
+                      &p.opener,         &p.errors,         &p.fonts, &p.longWork};
 }
 
 int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) {

@@ -11,12 +11,24 @@
 
 namespace scores {
 
-SendScores::SendScores(core::Context ctx, MailSend send) : ctx_(ctx), send_(std::move(send)) {}
+SendScores::SendScores(core::Context ctx, CancellableMailSend send)
+    : ctx_(ctx), send_(std::move(send)) {}
+
+SendScores::SendScores(core::Context ctx, MailSend send)
+    : SendScores(ctx, [send = std::move(send)](const std::string& sender,
+                                               const std::string& recipients,
+                                               const std::string& server,
+                                               const std::vector<std::string>& lines, int) {
+        return send(sender, recipients, server, lines);
+      }) {}
 
 SendScores::SendScores(core::Context ctx)
     : SendScores(ctx, [](const std::string& sender, const std::string& recipients,
-                         const std::string& server, const std::vector<std::string>& lines) {
-        return smtpSend(sender, recipients, server, lines, "", "");
+                         const std::string& server, const std::vector<std::string>& lines,
+                         int cancelFd) {
+        SmtpOptions options;
+        options.cancelFd = cancelFd;
+        return smtpSend(sender, recipients, server, lines, "", "", options);
       }) {}
 
 void SendScores::sendClick() {
@@ -29,9 +41,19 @@ void SendScores::sendClick() {
                      ctx_.get<ui::Label>("besttr").caption(), ctx_.get<ui::Label>("bestcr").caption(),
                      address);
     if (subject) {
-      std::vector<std::string> lines =
+      const std::vector<std::string> lines =
           composeMessage(settings::scoreMailbox, *subject, std::time(nullptr));
-      send_(address, settings::scoreMailbox, ctx_.get<ui::EditBox>("smtp").text(), lines);
+      const std::string server = ctx_.get<ui::EditBox>("smtp").text();
+      // The exchange may take minutes: the window goes on meanwhile. The
+      // work reads only these copies.
+      const auto work = [&](int cancelFd) {
+        send_(address, settings::scoreMailbox, server, lines, cancelFd);
+      };
+      if (ui::LongWork* longWork = ctx_.services().longWork) {
+        longWork->run(work);
+      } else {
+        work(-1);
+      }
     }
   } catch (const std::exception&) {
     // The outcome of sending is not reported.

@@ -13,9 +13,18 @@ using MailSend = std::function<bool(const std::string& sender, const std::string
                                     const std::string& server,
                                     const std::vector<std::string>& lines)>;
 
+// The same with the descriptor that becomes readable when the send is to
+// stop (-1: never).
+using CancellableMailSend = std::function<bool(
+    const std::string& sender, const std::string& recipients, const std::string& server,
+    const std::vector<std::string>& lines, int cancelFd)>;
+
+// The send runs through the form's LongWork service: the window goes on
+// painting meanwhile, and closing the window drops the send.
 class SendScores {
  public:
   SendScores(core::Context ctx, MailSend send);
+  SendScores(core::Context ctx, CancellableMailSend send);
   explicit SendScores(core::Context ctx);  // sends over SMTP
 
   void sendClick();
@@ -24,7 +33,7 @@ class SendScores {
 
  private:
   core::Context ctx_;
-  MailSend send_;
+  CancellableMailSend send_;
 };
 
 // "file://" followed by the absolute, percent-encoded path of a file in the

@@ -68,6 +68,16 @@ class RecordingErrorBox : public ErrorBox {
   std::vector<Shown> shown;
 };
 
+// Runs the work inline, with no cancel, and counts the runs.
+class InlineWork : public LongWork {
+ public:
+  void run(const std::function<void(int cancelFd)>& work) override {
+    ++runs;
+    work(-1);
+  }
+  int runs = 0;
+};
+
 // Every character 8 pixels wide: enough for layout rules in tests.
 class FixedWidthText : public TextMeasurer {
  public:
@@ -82,8 +92,9 @@ struct RecordingServices {
   RecordingOpener opener;
   RecordingErrorBox errors;
   FixedWidthText text;
+  InlineWork longWork;
   Services services() {
-    return Services{&sound, &music, &fonts, &cursors, &opener, &errors, &text};
+    return Services{&sound, &music, &fonts, &cursors, &opener, &errors, &text, &longWork};
   }
 };
 

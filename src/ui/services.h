@@ -1,6 +1,7 @@
 #pragma once
 // The services that handlers need from the platform. The platform layer
 // implements them on SDL; tests use the recording versions of null_services.h.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -69,6 +70,20 @@ class TextMeasurer {
                         std::string_view text) = 0;
 };
 
+// Runs work that takes long (the e-mail's network exchange) while the window
+// goes on painting, and returns when the work is over. The work gets a
+// descriptor that becomes readable when it is to stop. A close request of
+// the window meanwhile makes it readable, marks the form closed, and run
+// returns once the work has ended. Clicks and timer ticks made meanwhile wait
+// until run returns. An exception that escapes the work is thrown again by
+// run. Without this service (null) the work runs inline and cannot be
+// cancelled (its descriptor is -1).
+class LongWork {
+ public:
+  virtual ~LongWork() = default;
+  virtual void run(const std::function<void(int cancelFd)>& work) = 0;
+};
+
 struct Services {
   SoundPlayer* sound = nullptr;
   MusicOutput* music = nullptr;
@@ -77,6 +92,7 @@ struct Services {
   Opener* opener = nullptr;
   ErrorBox* errors = nullptr;
   TextMeasurer* text = nullptr;
+  LongWork* longWork = nullptr;
 };
 
 }  // namespace ui

@@ -10,11 +10,15 @@ the scores in its subject. The form and the best-score panel close afterwards.
 import email
 import email.header
 import email.policy
+import signal
+import socket
+import subprocess
 import sys
 import threading
 import time
 
-from e2e_support import CROSS_ICON, Run, free_port, main, menu_entry, setting, wait_for
+from e2e_support import (CROSS_ICON, WIN_H, WIN_W, Run, free_port, main, menu_entry, setting,
+                         wait_for)
 
 BEST = (88, 112)
 SEND_FORM = (88, 312)
@@ -113,5 +117,106 @@ def send_best_scores(checks):
         server.stop()
 
 
+class SilentServer:
+    """Takes connections on loopback and never says a word: a send to it lasts its whole bound."""
+
+    def __init__(self):
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.sock.bind(("127.0.0.1", 0))
+        self.sock.listen(4)
+        self.sock.settimeout(0.1)
+        self.port = self.sock.getsockname()[1]
+        self.clients = []
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self._accept, daemon=True)
+        self.thread.start()
+
+    def _accept(self):
+        while not self.stopping.is_set():
+            try:
+                client, _ = self.sock.accept()
+                self.clients.append(client)
+            except OSError:
+                pass
+
+    def stop(self):
+        self.stopping.set()
+        self.thread.join()
+        for c in self.clients:
+            c.close()
+        self.sock.close()
+
+
+class OpenboxRun(Run):
+    """A run with openbox as the window manager."""
+
+    def _start_x(self):
+        super()._start_x()
+        self.spawn(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+        if not wait_for(lambda: "window id" in self.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)):
+            raise RuntimeError("openbox did not start")
+
+
+def start_send(run, server):
+    """Opens the form, sends to the silent server and waits until it is connected."""
+    run.click(CROSS_ICON)
+    run.wait_gone("welcome", (27, 23), box=(20, 20, 460, 120), share=0.3)
+    run.click(menu_entry("scores"))
+    run.wait_shows("best_panel", BEST, box=(0, 0, 306, 40))
+    run.click(SEND_LINK)
+    run.wait_shows("send_form", (SEND_FORM[0] - 1, SEND_FORM[1]), box=(1, 0, 90, 95))
+    type_into(run, MAIL_BOX, ADDRESS)
+    type_into(run, SERVER_BOX, f"127.0.0.1:{server.port}")
+    run.click(SEND)
+    return wait_for(lambda: len(server.clients) >= 1, timeout=10)
+
+
+def a_send_to_a_silent_server_leaves_the_window_painting(checks):
+    server = SilentServer()
+    try:
+        with Run() as run:
+            connected = start_send(run, server)
+            checks.check("the send reaches the server", connected)
+            during = run.shot()
+            # Most of the window off the screen and back: the X server keeps
+            # no copy, so what shows again is what the game paints anew.
+            x, y = run.origin
+            run.xdotool("windowmove", "--sync", run.wid, str(-WIN_W + 40), str(y))
+            time.sleep(0.5)
+            run.xdotool("windowmove", "--sync", run.wid, str(x), str(y))
+            alike = run.wait_like(during, (0, 0, WIN_W, WIN_H))
+            checks.check("the window paints itself again while the send lasts", alike >= 0.98,
+                         f"{alike:.2f} of the window as before")
+            checks.check("the game still runs", run.game.poll() is None, run.stderr())
+            started = time.monotonic()
+            run.game.send_signal(signal.SIGTERM)
+            code = run.wait_exit(timeout=10)
+            took = time.monotonic() - started
+            checks.check("SIGTERM during the send ends the game at once", code == 0 and took < 5,
+                         f"exit code {code} after {took:.1f} s")
+    finally:
+        server.stop()
+
+
+def closing_the_window_during_a_send_ends_the_game(checks):
+    server = SilentServer()
+    try:
+        with OpenboxRun() as run:
+            connected = start_send(run, server)
+            checks.check("the send reaches the server", connected)
+            started = time.monotonic()
+            run.keys("alt+F4")  # openbox's close: WM_DELETE_WINDOW to the game
+            code = run.wait_exit(timeout=10)
+            took = time.monotonic() - started
+            checks.check("the window manager's close during the send ends the game at once",
+                         code == 0 and took < 5, f"exit code {code} after {took:.1f} s")
+    finally:
+        server.stop()
+
+
 if __name__ == "__main__":
-    sys.exit(main([send_best_scores]))
+    sys.exit(main([send_best_scores, a_send_to_a_silent_server_leaves_the_window_painting,
+                   closing_the_window_during_a_send_ends_the_game],
+                  tools=("openbox", "xprop")))

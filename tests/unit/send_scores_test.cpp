@@ -1,5 +1,11 @@
 // The sending panel: which message the send area hands over, that the panels
 // close whatever happens, the boxes checked again on opening, and the manual.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -52,7 +58,10 @@ TEST_F(SendScores, TheBoxesChooseTheSubjectAndThePanelsAlwaysClose) {
     c("best").show();
     c("sendonline").show();
     check(k.triangle, k.cross);
+    const int runs = rec.longWork.runs;
     clickOn("send");
+    // The exchange goes through the long-work service, so the window goes on.
+    EXPECT_EQ(rec.longWork.runs, runs + (k.subject ? 1 : 0));
     if (k.subject) {
       ASSERT_EQ(sent.size(), 1u);
       EXPECT_EQ(subjectOf(sent[0].lines), k.subject);
@@ -120,6 +129,62 @@ TEST_F(SendScoresFailing, AFailedSendIsDroppedWithoutAWord) {
   EXPECT_TRUE(rec.errors.shown.empty());
   EXPECT_FALSE(c("sendonline").visible());
   EXPECT_FALSE(c("best").visible());
+}
+
+// The real SMTP send, in a window that is closed as soon as the send starts:
+// the long-work service signals the cancel before the work runs.
+class SendScoresOverSmtp : public WindowTest {
+ protected:
+  class ClosedAtOnce : public ui::LongWork {
+   public:
+    void run(const std::function<void(int)>& work) override {
+      ++runs;
+      const int cancel = ::eventfd(1, EFD_CLOEXEC);
+      work(cancel);
+      ::close(cancel);
+    }
+    int runs = 0;
+  };
+
+  void SetUp() override {
+    work.write("data/score.dat", "1650\r\n2550\r\n");
+    ui::Services services = rec.services();
+    services.longWork = &closing;
+    win = std::make_unique<app::MainWindow>(services, "tiberlund");
+    win->create();
+    // A server that takes connections into its backlog and never says a word.
+    listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    port = ntohs(address.sin_port);
+  }
+  void TearDown() override {
+    if (listener >= 0) ::close(listener);
+  }
+
+  ClosedAtOnce closing;
+  int listener = -1;
+  int port = 0;
+};
+
+TEST_F(SendScoresOverSmtp, AClosedWindowDropsTheSendAtOnce) {
+  clickOn("Cross");
+  clickOn("hiskore");
+  clickOn("Image21");
+  form().get<ui::EditBox>("mail").setText("peg@example.org");
+  form().get<ui::EditBox>("smtp").setText("127.0.0.1:" + std::to_string(port));
+  clickOn("send");
+  EXPECT_EQ(closing.runs, 1);
+  EXPECT_LT(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC), 0);  // nobody connected
+  EXPECT_FALSE(c("sendonline").visible());
+  EXPECT_FALSE(c("best").visible());
+  EXPECT_TRUE(rec.errors.shown.empty());
 }
 
 TEST_F(SendScores, OpeningThePanelChecksBothBoxesAgain) {
