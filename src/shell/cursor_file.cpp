@@ -163,23 +163,22 @@ std::optional<ui::CursorImage> loadCursorFile(const std::string& path) {
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
       static_cast<std::uint64_t>(st.st_size) <= kMaxCursorFileBytes) {
-    // Read up to one byte past the limit, so a file that grew since fstat is
-    // still refused.
-    data.resize(kMaxCursorFileBytes + 1);
-    std::size_t got = 0;
+    // Read to the end, so that a file that grew past the limit since fstat
+    // is still refused; the buffer grows with what is read, not to the limit.
+    data.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[16 * 1024];
     ok = true;
-    while (got < data.size()) {
-      const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+    while (ok) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
       if (n < 0) {
         if (errno == EINTR) continue;
         ok = false;
         break;
       }
       if (n == 0) break;
-      got += static_cast<std::size_t>(n);
+      data.append(buffer, static_cast<std::size_t>(n));
+      if (data.size() > kMaxCursorFileBytes) ok = false;
     }
-    if (got > kMaxCursorFileBytes) ok = false;
-    data.resize(got);
   }
   ::close(fd);
   if (!ok) return std::nullopt;
