@@ -196,7 +196,10 @@ def build(drawings, out_path):
         "manufacturer": "Quillon Games",
         "designer": "Quillon Games",
         "description": "The counter font of Tiberlund: a squared display face drawn on a grid.",
-        "licenseDescription": "Part of the game Tiberlund; may be used and shared with it.",
+        "licenseDescription": "This Font Software is licensed under the SIL Open Font License, "
+                              "Version 1.1. This license is available with a FAQ at: "
+                              "https://openfontlicense.org",
+        "licenseInfoURL": "https://openfontlicense.org",
         "typographicFamily": FAMILY,
         "typographicSubfamily": "Regular",
     })
