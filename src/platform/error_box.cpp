@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/painter.h"
+#include "platform/x11_window.h"
 
 namespace platform {
 
@@ -141,6 +142,8 @@ void runErrorBox(FontLibrary& fonts, const std::string& title, const std::string
     return;
   }
   Uint32 boxId = SDL_GetWindowID(win);
+  // A dialog over the game window, as window managers expect one.
+  markX11Dialog(win, host.gameWindowId ? SDL_GetWindowFromID(host.gameWindowId) : nullptr);
   SDL_ShowWindow(win);
   SDL_RaiseWindow(win);
 

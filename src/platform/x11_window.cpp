@@ -1,6 +1,7 @@
 #include "platform/x11_window.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
@@ -35,6 +36,22 @@ bool applyX11Shape(SDL_Window* window, const std::vector<ShapeRect>& rects) {
   for (int kind : {ShapeBounding, ShapeInput})
     XShapeCombineRectangles(display, xwin, kind, 0, 0, xr.data(), static_cast<int>(xr.size()),
                             ShapeSet, Unsorted);
+  XFlush(display);
+  return true;
+}
+
+bool markX11Dialog(SDL_Window* window, SDL_Window* parent) {
+  Display* display = nullptr;
+  Window xwin = 0;
+  if (!x11Of(window, display, xwin)) return false;
+  Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+  Atom dialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  XChangeProperty(display, xwin, type, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&dialog), 1);
+  Display* parentDisplay = nullptr;
+  Window parentWin = 0;
+  if (x11Of(parent, parentDisplay, parentWin) && parentDisplay == display)
+    XSetTransientForHint(display, xwin, parentWin);
   XFlush(display);
   return true;
 }

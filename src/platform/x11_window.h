@@ -14,6 +14,12 @@ namespace platform {
 // rectangles are drawn and take the mouse.
 bool applyX11Shape(SDL_Window* window, const std::vector<ShapeRect>& rects);
 
+// Marks the window as a dialog (_NET_WM_WINDOW_TYPE_DIALOG) and, when a
+// parent is given, transient for it (WM_TRANSIENT_FOR), so that window
+// managers keep it above the parent and out of the task bar. Call it before
+// the window is shown.
+bool markX11Dialog(SDL_Window* window, SDL_Window* parent);
+
 // Asks the X server (or the window manager) to move the window without
 // waiting for the move to happen.
 bool moveX11Window(SDL_Window* window, int x, int y);
