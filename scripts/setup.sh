@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick openbox xdg-utils
   fonts-dejavu-core
   python3 python3-aiosmtpd python3-fonttools python3-pil
+  appstream desktop-file-utils man-db dpkg-dev lintian
 )
 if [[ "${1:-}" == "--tools" ]]; then
   # Only for regenerating the artwork; building the game does not need these.
