@@ -1,7 +1,7 @@
 # The hardening Debian builds its packages with: fortified libc calls, a
 # strong stack protector, format-string checks, a position-independent
 # executable, and a read-only relocation table resolved at start (full RELRO
-# with BIND_NOW). A sanitizer build may turn it off.
+# with BIND_NOW). TIBERLUND_HARDENING=OFF turns it off.
 option(TIBERLUND_HARDENING "Build with Debian's hardening flags" ON)
 if(TIBERLUND_HARDENING)
   include(CheckPIESupported)
@@ -11,10 +11,15 @@ if(TIBERLUND_HARDENING)
   add_compile_options(
     "$<${_c_cxx}:-fstack-protector-strong>"
     "$<${_c_cxx}:-Wformat>"
-    "$<${_c_cxx}:-Werror=format-security>"
-    # The fortified calls need an optimised build (glibc warns otherwise).
-    "$<$<AND:${_c_cxx},$<NOT:$<CONFIG:Debug>>>:-U_FORTIFY_SOURCE>"
-    "$<$<AND:${_c_cxx},$<NOT:$<CONFIG:Debug>>>:-D_FORTIFY_SOURCE=2>")
+    "$<${_c_cxx}:-Werror=format-security>")
+  # The fortified calls need an optimised build (glibc warns otherwise), and
+  # under AddressSanitizer they would only hide the calls from its checks.
+  if(NOT CMAKE_C_FLAGS MATCHES "-fsanitize=[a-z,]*address" AND
+     NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=[a-z,]*address")
+    set(_fortify "$<AND:${_c_cxx},$<NOT:$<CONFIG:Debug>>>")
+    add_compile_options("$<${_fortify}:-U_FORTIFY_SOURCE>" "$<${_fortify}:-D_FORTIFY_SOURCE=2>")
+    unset(_fortify)
+  endif()
   add_link_options(-Wl,-z,relro -Wl,-z,now)
   unset(_c_cxx)
 endif()

@@ -33,8 +33,9 @@ class Xvfb {
     if (pid_ == 0) {
       close(fds[0]);
       std::string fd = std::to_string(fds[1]);
+      // -terminate: it also ends when the test's connection goes away.
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
+             "tcp", "-terminate", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
@@ -141,6 +142,9 @@ class ErrorBoxWindow : public ::testing::Test {
     ASSERT_FALSE(xvfb_->display().empty()) << "Xvfb did not start";
     setenv("DISPLAY", xvfb_->display().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
+    // Drawn as the game draws: in software, with no OpenGL loaded.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     ASSERT_EQ(TTF_Init(), 0);
     game_ = SDL_CreateWindow("Tiberlund", 0, 0, 592, 460, SDL_WINDOW_BORDERLESS);
