@@ -21,7 +21,7 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-SKIP = 77
+from support import SKIP, check, exit_code
 SOURCE = os.environ["TIBERLUND_SOURCE_DIR"]
 BUILD = os.environ["TIBERLUND_BUILD_DIR"]
 BINARY = os.environ.get("TIBERLUND_BINARY", "")
@@ -39,17 +39,6 @@ DEBIAN_LAYOUT = {"TIBERLUND_INSTALL_BINDIR": "games",
 
 class Skip(Exception):
     pass
-
-
-failures = []
-
-
-def check(name, ok, detail=""):
-    print(("PASS  " if ok else "FAIL  ") + name + ("" if ok or not detail else ": " + str(detail)),
-          flush=True)
-    if not ok:
-        failures.append(name)
-    return ok
 
 
 def need(*tools):
@@ -362,10 +351,7 @@ def main():
     except Skip as why:
         print(f"SKIP  {why}")
         return SKIP
-    if failures:
-        print(f"{len(failures)} failed")
-        return 1
-    return 0
+    return exit_code()
 
 
 if __name__ == "__main__":

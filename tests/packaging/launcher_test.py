@@ -16,7 +16,7 @@ import subprocess
 import sys
 import tempfile
 
-SKIP = 77
+from support import SKIP, check, exit_code
 BUILD = os.environ["TIBERLUND_BUILD_DIR"]
 CMAKE = os.environ.get("CMAKE_COMMAND") or "cmake"
 SHARED_FILES = ["cursor.cur", "Manual.html", "data/music.ogg", "data/thorazin.ttf"]
@@ -36,16 +36,6 @@ exit 0
 DIALOG = """#!/bin/sh
 printf '%s\\n' "$0" "$@" >> "{log}"
 """
-
-failures = []
-
-
-def check(name, ok, detail=""):
-    print(("PASS  " if ok else "FAIL  ") + name + ("" if ok or not detail else ": " + str(detail)),
-          flush=True)
-    if not ok:
-        failures.append(name)
-
 
 def write(path, text, mode=0o644):
     with open(path, "w", encoding="utf-8") as f:
@@ -105,10 +95,7 @@ def main():
         run_checks(scratch)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-    if failures:
-        print(f"{len(failures)} failed")
-        return 1
-    return 0
+    return exit_code()
 
 
 def run_checks(scratch):
