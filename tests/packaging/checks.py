@@ -278,6 +278,19 @@ def test_metainfo():
             os.path.join(SOURCE, "docs", "screenshots", u.rsplit("/", 1)[-1]))]
         check("every screenshot is an https address of a file in docs/screenshots",
               shots and not missing, missing)
+        try:
+            from PIL import Image
+        except ImportError:
+            Image = None
+            print("NOTE  python3-pil is missing: the screenshots' sizes are not looked at")
+        if Image and not missing:
+            wrong = []
+            for image in root.iter("image"):
+                name = image.text.rsplit("/", 1)[-1]
+                with Image.open(os.path.join(SOURCE, "docs", "screenshots", name)) as pic:
+                    if (str(pic.width), str(pic.height)) != (image.get("width"), image.get("height")):
+                        wrong.append(f"{name} is {pic.width} x {pic.height}")
+            check("the screenshots' sizes are the files' sizes", not wrong, wrong)
         langs = {e.get("{http://www.w3.org/XML/1998/namespace}lang") for e in root.iter("summary")}
         check("summary in English and Czech", langs == {None, "cs"}, langs)
 
