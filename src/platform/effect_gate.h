@@ -22,6 +22,8 @@ class EffectGate {
 
   // True when the effect may start now; it then sounds for `length`.
   bool admit(std::chrono::nanoseconds length);
+  // No effect sounds any more (it was cut off): the next request is admitted.
+  void reset() { sounded_ = false; }
 
  private:
   Now now_;

@@ -15,7 +15,6 @@
 
 #include "assets/assets.h"
 #include "platform/audio.h"
-#include "platform/audio_device.h"
 #include "platform/error_box.h"
 #include "platform/fonts.h"
 #include "platform/long_work.h"
@@ -211,13 +210,6 @@ struct Platform::Impl {
   Tooltip tip;
 
   bool textInputOn = false;
-  // Without an open device the game is silent for good; stopping SDL's audio
-  // then also stops its ALSA hot-plug thread, which would otherwise wake ten
-  // times a second while the game sits idle. Stopping it waits for that
-  // thread (up to 100 ms), so it is done the first time the loop goes idle,
-  // after the first frame. (SDL counts the subsystem's users, so the audio's
-  // own shutdown later is harmless.)
-  bool stopSilentAudio = false;
 
   ~Impl() {
     painter.reset();
@@ -627,18 +619,16 @@ Platform::Platform() : impl_(std::make_unique<Impl>()) {
     const char* t = std::getenv("TIBERLUND_TRACE_FRAMES");
     return t && *t && *t != '0';
   }();
-  impl_->audio = std::make_unique<Audio>();
-  impl_->stopSilentAudio =
-      SDL_WasInit(SDL_INIT_AUDIO) && !audioDeviceOpen();
+  impl_->audio = std::make_unique<Audio>();  // starts after the first frame
 }
 
 Platform::~Platform() {
-  impl_->audio.reset();
   impl_->painter.reset();
   if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
   impl_->renderer = nullptr;
   if (impl_->window) SDL_DestroyWindow(impl_->window);
   impl_->window = nullptr;
+  impl_->audio.reset();  // the sound's last fade, once the window is gone
   impl_.reset();  // the fonts close before SDL_ttf stops
   IMG_Quit();
   TTF_Quit();
@@ -685,6 +675,8 @@ int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) 
     if (s) SDL_FreeSurface(s);
   SDL_ShowWindow(p.window);
   p.draw();
+  // The audio starts on its own thread, once the first frame is on the screen.
+  p.audio->begin();
   bool activated = false;
   while (!form.closed()) {
     // A tick after a tick with no handler in between can change nothing.
@@ -692,11 +684,6 @@ int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) 
     p.drawIfNeeded();
     if (form.closed()) break;
     std::int64_t t = p.timeout(wait);
-    if (t < 0 && p.stopSilentAudio) {
-      p.stopSilentAudio = false;
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      continue;  // look at the clock again
-    }
     SDL_Event ev;
     int got = t < 0
                   ? SDL_WaitEvent(&ev)

@@ -68,6 +68,8 @@ TEST_F(AudioDevice, WithOrWithoutADeviceNothingIsReportedButASecondStart) {
     if (c.music) writeMusic(2, 44100, 4410, 0.3);
     setenv("SDL_AUDIODRIVER", c.driver, 1);
     platform::Audio audio;
+    audio.begin();
+    ASSERT_TRUE(audio.settle(5s));
     EXPECT_EQ(platform::audioDeviceOpen(), c.opens);
     EXPECT_NO_THROW(audio.sound().play("new"));
     EXPECT_NO_THROW(audio.sound().play("KLIK"));
@@ -125,6 +127,8 @@ TEST_F(AudioDevice, PlaysTheJingleThenTheClickOverTheMusicFromItsStart) {
   std::vector<std::int16_t> jingle, click;
   {
     platform::Audio audio;
+    audio.begin();
+    ASSERT_TRUE(audio.settle(5s));
     ASSERT_TRUE(platform::audioDeviceOpen()) << "the disk device did not open";
     ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
     jingle = deviceSamples("sounds/new.wav");
@@ -201,6 +205,8 @@ TEST_F(AudioDevice, ClosingDuringAnEffectFadesItToSilence) {
   std::vector<std::int16_t> jingle;
   {
     platform::Audio audio;  // no music file: the jingle alone
+    audio.begin();
+    ASSERT_TRUE(audio.settle(5s));
     ASSERT_TRUE(platform::audioDeviceOpen()) << "the disk device did not open";
     jingle = deviceSamples("sounds/new.wav");
     audio.sound().play("new");
