@@ -86,7 +86,8 @@ long tellMusic(void* source) { return long(static_cast<Reader*>(source)->pos); }
 // stream's own pages, before trailing junk, before a stretch of more than
 // kMaxJunkBytes of junk, before a link beyond kMaxLinks, and at about
 // kMaxMusicBytes at most. 0 when there is no page at all, or when stopped.
-std::int64_t musicEnd(int fd, std::int64_t size, const std::atomic<bool>* stop) {
+std::int64_t musicEnd(int fd, std::int64_t size, const std::atomic<bool>* stop,
+                      std::uint64_t& scanned) {
   ogg_sync_state sync;
   ogg_sync_init(&sync);
   std::int64_t readPos = 0, pagePos = 0, end = 0, junk = 0;
@@ -124,6 +125,7 @@ std::int64_t musicEnd(int fd, std::int64_t size, const std::atomic<bool>* stop) 
       if (n <= 0) break;
       ogg_sync_wrote(&sync, long(n));
       readPos += n;
+      scanned += std::uint64_t(n);
     }
     if (junk > kMaxJunkBytes) break;
   }
@@ -159,9 +161,9 @@ VorbisLoop::VorbisLoop(const std::string& path, const std::atomic<bool>* stop) {
   if (f->reader.fd < 0) return;
   if (::fstat(f->reader.fd, &st) != 0 || !S_ISREG(st.st_mode)) return;  // swapped meanwhile
   f->reader.stop = stop;
-  f->reader.end = musicEnd(f->reader.fd, std::int64_t(st.st_size), stop);
+  f->reader.end = musicEnd(f->reader.fd, std::int64_t(st.st_size), stop, f->reader.bytesRead);
   if (f->reader.end <= 0) return;
-  f->reader.allowance = kOpenBudget;
+  f->reader.allowance = f->reader.bytesRead + kOpenBudget;
   const ov_callbacks callbacks{readMusic, seekMusic, nullptr, tellMusic};
   if (ov_open_callbacks(&f->reader, &f->vf, nullptr, 0, callbacks) != 0) return;
   f->open = true;

@@ -48,7 +48,8 @@ class VorbisLoop {
   std::size_t read(std::int16_t* out, std::size_t frames);
 
   // What the loop has cost so far: calls into the decoder (reads and seeks),
-  // and bytes the decoder has read from the file.
+  // and bytes read from the file (to find where its music ends, and by the
+  // decoder).
   std::uint64_t decoderCalls() const { return decoderCalls_; }
   std::uint64_t bytesRead() const;
 

@@ -1,9 +1,17 @@
 // The background music's decoder and feed, on small Ogg Vorbis files the
 // tests make themselves, without a sound device.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <future>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "audio_test_files.h"
@@ -12,9 +20,23 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using audio_test::ScratchDir;
 using platform::MusicFeed;
 using platform::VorbisLoop;
+
+// Opens the music on a thread of its own and says whether it is playable,
+// or nothing when opening has not ended within `limit` (in the game it would
+// hold the audio for good); `unblock` then lets a stuck open go.
+std::optional<bool> openWithin(const std::filesystem::path& p, std::chrono::seconds limit,
+                               const std::function<void()>& unblock = {}) {
+  auto done = std::make_shared<std::promise<bool>>();
+  auto playable = done->get_future();
+  std::thread([p, done] { done->set_value(VorbisLoop(p.string()).playable()); }).detach();
+  if (playable.wait_for(limit) == std::future_status::ready) return playable.get();
+  if (unblock) unblock();
+  return std::nullopt;
+}
 
 class MusicFiles : public ::testing::Test {
  protected:
@@ -142,6 +164,89 @@ TEST_F(MusicFiles, AStreamThatBreaksMidwayNeverLeavesAGap) {
     EXPECT_FALSE(loop.playable());
     EXPECT_EQ(loop.read(out.data(), out.size()), 0u);
   }
+}
+
+TEST_F(MusicFiles, OnlyRegularFilesAreMusic) {
+  const auto fifo = dir.path() / "fifo.ogg";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.path() / "dir.ogg");
+  std::filesystem::create_symlink("/dev/zero", dir.path() / "zero.ogg");
+  // A writer lets a reader that waits on the FIFO go.
+  auto openWriter = [&] {
+    int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  };
+  for (const char* name : {"fifo.ogg", "dir.ogg", "zero.ogg"}) {
+    auto playable = openWithin(dir.path() / name, 10s, openWriter);
+    ASSERT_TRUE(playable.has_value()) << name << ": opening it waits for good";
+    EXPECT_FALSE(*playable) << name;
+  }
+}
+
+TEST_F(MusicFiles, JunkAfterTheMusicIsNeverRead) {
+  const auto p = makeSine(2, 44100, 11025, "junk.ogg");
+  const std::uint64_t music = std::filesystem::file_size(p);
+  std::filesystem::resize_file(p, music + (256u << 20));  // sparse zeros, no disk taken
+  auto playable = openWithin(p, 20s);
+  ASSERT_TRUE(playable.has_value()) << "opening reads through the junk";
+  ASSERT_TRUE(*playable) << "the music before the junk plays";
+
+  VorbisLoop loop(p.string());
+  auto got = readFrames(loop, 11025 * 3 + 100, 4096);
+  std::size_t mismatches = 0;
+  for (std::size_t i = 11025 * 2; i < got.size(); ++i) mismatches += got[i] != got[i - 11025 * 2];
+  EXPECT_EQ(mismatches, 0u) << "the loop joins where the music ends, not in the junk";
+  // Opening and three passes read the music a few times over, none of the junk.
+  EXPECT_LT(loop.bytesRead(), 8 * music + (256u << 10));
+}
+
+TEST_F(MusicFiles, OnlyRatesAPlayerCouldHaveMadeAreMusic) {
+  const std::string made = audio_test::readBytes(makeSine(1, 22050, 4410, "made.ogg"));
+  // The first page holds the identification header alone: 28 bytes of page
+  // header, then "\x01vorbis", the version, the channels, the rate.
+  ASSERT_GT(made.size(), 44u);
+  ASSERT_EQ(made.compare(28, 7, "\x01vorbis"), 0);
+  struct Case {
+    std::uint32_t rate;
+    bool plays;
+  };
+  const Case cases[] = {{1, false},       {2, false},       {7999, false},
+                        {8000, true},     {192000, true},   {192001, false},
+                        {0xffffffff, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "rate " << c.rate);
+    std::string patched = made;
+    for (int i = 0; i < 4; ++i) patched[std::size_t(40 + i)] = char(c.rate >> (8 * i));
+    audio_test::setPageChecksums(patched);
+    const auto p = dir.path() / "patched.ogg";
+    audio_test::writeBytes(p, patched);
+    VorbisLoop loop(p.string());
+    EXPECT_EQ(loop.playable(), c.plays);
+    if (!c.plays) continue;
+    EXPECT_EQ(loop.rate(), int(c.rate));
+    std::vector<std::int16_t> out(1000);
+    EXPECT_EQ(loop.read(out.data(), out.size()), out.size());
+  }
+  // Three channels are no music of ours either.
+  EXPECT_FALSE(VorbisLoop(makeSine(3, 22050, 4410, "three.ogg").string()).playable());
+}
+
+TEST_F(MusicFiles, ATinyStreamLoopsWithoutAskingTheDecoderAgainAndAgain) {
+  // One frame: the second channel starts a quarter turn on, so it is not 0.
+  VorbisLoop loop(makeSine(2, 44100, 1, "one.ogg").string());
+  ASSERT_TRUE(loop.playable());
+  std::vector<std::int16_t> out(2048 * 2);
+  std::size_t frames = 0, differ = 0;
+  ASSERT_EQ(loop.read(out.data(), 2048), 2048u);
+  const std::int16_t first[2] = {out[0], out[1]};
+  EXPECT_NE(first[1], 0);
+  const std::uint64_t calls = loop.decoderCalls();
+  for (; frames < 441000; frames += 2048) {  // ten seconds at 44100 Hz
+    ASSERT_EQ(loop.read(out.data(), 2048), 2048u);
+    for (std::size_t f = 0; f < 2048; ++f) differ += out[2 * f] != first[0] || out[2 * f + 1] != first[1];
+  }
+  EXPECT_LT(loop.decoderCalls() - calls, 20u) << "decoder calls for ten seconds of audio";
+  EXPECT_EQ(differ, 0u) << "the one frame, again and again";
 }
 
 // The device side: 16-bit frames of any channel count and rate converted.
