@@ -243,4 +243,164 @@ TEST_F(AudioDevice, ClosingDuringAnEffectFadesItToSilence) {
   EXPECT_LE(outPeak, jinglePeak / 3 + 1);
 }
 
+// Samples of a file written by the disk driver.
+std::vector<std::int16_t> diskSamples(const std::filesystem::path& raw) {
+  const std::string bytes = audio_test::readBytes(raw);
+  std::vector<std::int16_t> out(bytes.size() / 2);
+  std::memcpy(out.data(), bytes.data(), out.size() * 2);
+  return out;
+}
+
+// The first frame at or after `from` where `frames` frames of silence begin.
+std::size_t silenceAt(const std::vector<std::int16_t>& s, std::size_t from, std::size_t frames) {
+  std::size_t run = 0;
+  for (std::size_t f = from; f < s.size() / 2; ++f) {
+    run = s[2 * f] == 0 && s[2 * f + 1] == 0 ? run + 1 : 0;
+    if (run == frames) return f + 1 - frames;
+  }
+  return s.size() / 2;
+}
+
+std::size_t soundAt(const std::vector<std::int16_t>& s, std::size_t from) {
+  std::size_t f = from;
+  while (f < s.size() / 2 && s[2 * f] == 0 && s[2 * f + 1] == 0) ++f;
+  return f;
+}
+
+TEST_F(AudioDevice, MusicSwitchedOffFallsSilentAndComesBackWhereItStopped) {
+  // Noise, so that every stretch of the music is unlike any other and where
+  // it stands can be found in what was played.
+  std::vector<std::int16_t> noise(44100 * 3 * 2);
+  std::uint32_t seed = 7;
+  for (auto& v : noise) v = std::int16_t(int((seed = seed * 1664525u + 1013904223u) >> 19) - 4096);
+  ASSERT_TRUE(audio_test::writeOgg(dir.path() / "data/music.ogg", 2, 44100, noise));
+  const auto raw = dir.path() / "out.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  {
+    platform::Audio audio;
+    audio.begin();
+    ASSERT_TRUE(audio.settle(5s));
+    ASSERT_TRUE(platform::audioDeviceOpen()) << "the disk device did not open";
+    audio.music().start();
+    std::this_thread::sleep_for(400ms);
+    audio.music().setEnabled(false);
+    ASSERT_TRUE(audio.settle(5s));
+    EXPECT_TRUE(platform::audioDeviceOpen()) << "the effects still want the device";
+    std::this_thread::sleep_for(500ms);
+    audio.music().setEnabled(true);
+    ASSERT_TRUE(audio.settle(5s));
+    std::this_thread::sleep_for(400ms);
+  }
+  const auto out = diskSamples(raw);
+  platform::VorbisLoop music("data/music.ogg");
+  std::vector<std::int16_t> expect(44100 * 6 * 2);
+  ASSERT_EQ(music.read(expect.data(), expect.size() / 2), expect.size() / 2);
+  const std::size_t fade = 44100 * 30 / 1000;
+
+  const std::size_t start = soundAt(out, 0);
+  const std::size_t gap = silenceAt(out, start, 44100 / 5);
+  const std::size_t back = soundAt(out, gap);
+  ASSERT_LT(back, out.size() / 2) << "the music never came back";
+  EXPECT_GT(back - gap, 44100u * 3 / 10) << "silence follows when the music is off";
+  ASSERT_GT(gap - start, fade + 44100 / 10);
+  std::size_t bad = 0;
+  for (std::size_t i = 0; i < 2 * (gap - start - fade - 50); ++i) bad += out[2 * start + i] != expect[i];
+  EXPECT_EQ(bad, 0u) << "the music up to the switch, from its first sample";
+
+  // Past the fade-in, the music as it goes on from where it stopped: the
+  // first frame not heard before the silence, not its start.
+  const std::size_t probe = back + fade + 500, stopped = gap - start;
+  ASSERT_LT(probe + 44100 / 5, out.size() / 2);
+  std::size_t found = expect.size();
+  for (std::size_t k = 0; k + 64 <= expect.size() / 2 && found == expect.size(); ++k)
+    if (std::equal(out.begin() + std::ptrdiff_t(2 * probe), out.begin() + std::ptrdiff_t(2 * probe + 128),
+                   expect.begin() + std::ptrdiff_t(2 * k)))
+      found = k;
+  ASSERT_LT(found, expect.size()) << "what plays after the silence is not the music";
+  const std::size_t resumedAt = found - (probe - back);
+  EXPECT_GE(resumedAt + 5, stopped) << "frames heard before the silence came again";
+  EXPECT_LT(resumedAt, stopped + 50) << "frames were skipped, or it began again";
+  bad = 0;
+  for (std::size_t i = 0; i < 2 * (44100 / 5); ++i) bad += out[2 * probe + i] != expect[2 * found + i];
+  EXPECT_EQ(bad, 0u);
+}
+
+TEST_F(AudioDevice, EffectsSwitchedOffDropEveryRequestUntilSwitchedOn) {
+  if (!assets::find("sounds/new.wav"))
+    GTEST_SKIP() << "sounds/new.wav is not built into the program yet (assets/sounds/)";
+  // The music keeps the device open; the effects are what is left without it.
+  writeMusic(2, 44100, 13230, 0.25);
+  const auto raw = dir.path() / "out.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  std::vector<std::int16_t> jingle;
+  {
+    platform::Audio audio;
+    audio.begin();
+    ASSERT_TRUE(audio.settle(5s));
+    ASSERT_TRUE(platform::audioDeviceOpen()) << "the disk device did not open";
+    jingle = deviceSamples("sounds/new.wav");
+    audio.music().start();
+    audio.sound().setEnabled(false);
+    audio.sound().play("new");
+    std::this_thread::sleep_for(300ms);
+    audio.sound().play("klik");
+    std::this_thread::sleep_for(200ms);
+    audio.sound().setEnabled(true);
+    audio.sound().play("new");  // nothing dropped earlier holds it back
+    std::this_thread::sleep_for(500ms);
+  }
+  const auto out = diskSamples(raw);
+  const std::size_t ms = soundAt(out, 0);
+  ASSERT_LT(ms, out.size() / 2) << "nothing sounded";
+  platform::VorbisLoop music("data/music.ogg");
+  std::vector<std::int16_t> expect(out.size() - 2 * ms);
+  ASSERT_EQ(music.read(expect.data(), expect.size() / 2), expect.size() / 2);
+  const std::size_t lead =
+      std::size_t(std::find_if(jingle.begin(), jingle.end(), [](int v) { return v != 0; }) -
+                  jingle.begin());
+  std::size_t ns = 2 * ms;
+  while (ns < out.size() && out[ns] == expect[ns - 2 * ms]) ++ns;
+  ASSERT_LT(ns, out.size()) << "no effect sounded at all";
+  ASSERT_GE(ns, 2 * ms + lead);
+  ns -= lead;
+  EXPECT_GT(ns - 2 * ms, 2u * 44100 * 4 / 10) << "a request made while the effects were off sounded";
+  ASSERT_LT(ns + 2 * 44100 / 5, out.size());
+  std::size_t bad = 0;
+  for (std::size_t k = 0; k < 2 * 44100 / 5; ++k)
+    bad += out[ns + k] != clip(expect[ns + k - 2 * ms] + jingle[k]);
+  EXPECT_EQ(bad, 0u) << "the jingle asked for once the effects were on";
+}
+
+TEST_F(AudioDevice, NoDeviceStaysOpenWhileMusicAndEffectsAreBothOff) {
+  writeMusic(2, 44100, 44100, 0.3);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  platform::Audio audio;
+  audio.begin();
+  audio.music().start();
+  struct Step {
+    bool music;  // true: the music switch, false: the effects switch
+    bool on;
+    bool open;  // whether a device is open afterwards
+  };
+  const Step steps[] = {{true, false, true},  {false, false, false}, {true, true, true},
+                        {true, false, false}, {false, true, true},   {false, false, false}};
+  ASSERT_TRUE(audio.settle(5s));
+  ASSERT_TRUE(platform::audioDeviceOpen());
+  int n = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "step " << ++n);
+    if (s.music)
+      audio.music().setEnabled(s.on);
+    else
+      audio.sound().setEnabled(s.on);
+    ASSERT_TRUE(audio.settle(5s));
+    EXPECT_EQ(platform::audioDeviceOpen(), s.open);
+    if (!s.open) {
+      EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "SDL's audio is stopped as well";
+    }
+  }
+}
+
 }  // namespace
