@@ -4,6 +4,8 @@
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+
 namespace platform {
 
 namespace {
@@ -16,6 +18,19 @@ bool styleIsBold(TTF_Font* f) {
   std::string s = lower(style);
   return s.find("bold") != std::string::npos || s.find("black") != std::string::npos ||
          s.find("heavy") != std::string::npos;
+}
+
+// TTF_OpenFont opens the file with a plain fopen(), which hands the
+// descriptor on to every program the game starts; this one is closed on exec.
+TTF_Font* openFont(const std::string& path, int size) {
+  std::FILE* file = std::fopen(path.c_str(), "rbe");
+  if (!file) return nullptr;
+  SDL_RWops* rw = SDL_RWFromFP(file, SDL_TRUE);
+  if (!rw) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return TTF_OpenFontRW(rw, 1, size);  // closes the file when it fails
 }
 
 std::string fcMatch(const char* pattern) {
@@ -46,7 +61,7 @@ FontLibrary::~FontLibrary() {
 bool FontLibrary::addFontFile(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  TTF_Font* f = TTF_OpenFont(path.c_str(), 16);
+  TTF_Font* f = openFont(path, 16);
   if (!f) return false;
   const char* family = TTF_FontFaceFamilyName(f);
   bool ok = family && *family;
@@ -99,7 +114,7 @@ TTF_Font* FontLibrary::font(const std::string& fontName, int pixelHeight, bool b
   auto key = std::make_tuple(file, pixelHeight, bold);
   auto it = open_.find(key);
   if (it != open_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont(file.c_str(), pixelHeight);
+  TTF_Font* f = openFont(file, pixelHeight);
   if (f && bold && !styleIsBold(f)) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
   open_[key] = f;
   return f;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 extern char** environ;
@@ -32,6 +33,11 @@ void XdgOpener::open(const std::string& address) {
 
   pid_t middle = fork();
   if (middle == 0) {
+    // The opener, and the browser it may start, get nothing of ours but the
+    // three standard streams.
+    if (close_range(3, ~0u, 0) != 0)
+      for (int fd = 3, last = int(std::min(sysconf(_SC_OPEN_MAX), 65536L)); fd < last; ++fd)
+        ::close(fd);
     pid_t opener = 0;
     int rc = posix_spawnp(&opener, program, &actions, &attr, argv, environ);
     _exit(rc == 0 ? 0 : 127);

@@ -2,6 +2,7 @@
 // argument, no waiting and no zombie left behind.
 #include "platform/opener.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -101,6 +102,40 @@ TEST_F(OpenerTest, PassesTheAddressAsOneArgumentWithoutWaitingOrZombies) {
   }
   EXPECT_FALSE(fs::exists("pwned"));
   EXPECT_FALSE(fs::exists(dir_ / "pwned"));
+}
+
+TEST_F(OpenerTest, TheOpenerGetsOnlyTheStandardStreams) {
+  // A stand-in that lists the descriptors it was started with, and a
+  // descriptor of ours left open without close-on-exec, as a library might.
+  std::ofstream s(dir_ / "bin" / "xdg-open");
+  s << "#!/usr/bin/python3\n"
+       "import os\n"
+       "fds = []\n"
+       "for name in os.listdir('/proc/self/fd'):\n"
+       "    try:\n"
+       "        fds.append((int(name), os.readlink('/proc/self/fd/' + name)))\n"
+       "    except OSError:\n"
+       "        pass  # the listing's own descriptor, closed by now\n"
+       "out = os.environ['TIB_OPENER_OUT']\n"
+       "with open(out + '.tmp', 'w') as f:\n"
+       "    f.writelines(f'{fd} {target}\\n' for fd, target in sorted(fds))\n"
+       "os.rename(out + '.tmp', out)\n";
+  s.close();
+  const fs::path out = dir_ / "fds";
+  setenv("TIB_OPENER_OUT", out.c_str(), 1);
+  const int leaked = ::open((dir_ / "bin" / "xdg-open").c_str(), O_RDONLY);
+  ASSERT_GE(leaked, 3);
+  platform::XdgOpener().open("https://example.org/");
+  ::close(leaked);
+  ASSERT_TRUE(waitForFile(out)) << "the stand-in xdg-open did not run";
+  std::ifstream in(out);
+  std::vector<int> fds;
+  std::string listing, line;
+  while (std::getline(in, line)) {
+    fds.push_back(std::stoi(line));
+    listing += line + "; ";
+  }
+  EXPECT_EQ(fds, (std::vector<int>{0, 1, 2})) << listing;
 }
 
 TEST_F(OpenerTest, AMissingOpenerIsIgnored) {
