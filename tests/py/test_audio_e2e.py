@@ -9,7 +9,8 @@ where its sound must start.
 Without data/music.ogg only the effects sound: silence until the Cross is
 chosen, then the jingle (about 2.37 s), silence, the click of a jump made after
 the jingle, silence. With the music it sounds from the window's first
-activation to the end.
+activation to the end. A FIFO as the music, or the music followed by a lot of
+junk, never holds the window.
 """
 import array
 import os
@@ -141,5 +142,62 @@ def with_music(checks):
                      f"Cross click")
 
 
+def peak_memory_kb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def fifo_music(game_dir):
+    path = os.path.join(game_dir, "data", "music.ogg")
+    os.remove(path)
+    os.mkfifo(path)
+
+
+def music_then_junk(game_dir):
+    path = os.path.join(game_dir, "data", "music.ogg")
+    os.truncate(path, os.path.getsize(path) + (256 << 20))  # sparse zeros: no disk taken
+
+
+def hostile_music(checks):
+    """A FIFO as the music, or the music followed by 256 MB of junk: the window
+    goes on at once, the memory stays small, Quit ends the game at once; the
+    FIFO is silence, the music before the junk plays, the effects sound."""
+    for what, prepare, music in [("a FIFO", fifo_music, False),
+                                 ("music and 256 MB of junk", music_then_junk, True)]:
+        with tempfile.TemporaryDirectory(prefix="tiberlund-audio-") as tmp:
+            raw = os.path.join(tmp, "out.raw")
+            env = {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": raw}
+            with Run(env=env, prepare=prepare) as run:
+                time.sleep(0.5)
+                cross = frames_written(raw) // WINDOW
+                clicked = time.monotonic()
+                run.click(CROSS_ICON, settle=0)
+                left = run.wait_gone("welcome", (27, 23), box=(20, 20, 460, 120), timeout=5)
+                answered = time.monotonic() - clicked
+                checks.check(f"{what}: the window answers a click at once", left <= 0.5,
+                             f"the welcome panel still shows {left:.2f} after {answered:.2f} s")
+                wait_for(lambda: frames_written(raw) // WINDOW > cross + 100, timeout=5)
+                peak = peak_memory_kb(run.game.pid)
+                checks.check(f"{what}: peak memory stays under 40 MB", 0 < peak < 40 * 1024,
+                             f"VmHWM {peak / 1024:.1f} MB")
+                quit_at = time.monotonic()
+                run.click(menu_entry("quit"), settle=0)
+                code = run.wait_exit(5)
+                checks.check(f"{what}: Quit ends the game at once", code == 0,
+                             f"exit code {code} after {time.monotonic() - quit_at:.2f} s; "
+                             f"{run.stderr()}")
+            window_peaks = peaks(raw)
+            before = max(window_peaks[:cross], default=0)
+            after = max(window_peaks[cross:cross + 100], default=0)
+            if music:
+                checks.check(f"{what}: the music plays", before >= 1000, f"peak {before}")
+            else:
+                checks.check(f"{what}: no music", before <= 16, f"peak {before}")
+            checks.check(f"{what}: the Cross click's jingle sounds", after >= 8000, f"peak {after}")
+
+
 if __name__ == "__main__":
-    sys.exit(main([effects_alone, with_music]))
+    sys.exit(main([effects_alone, with_music, hostile_music]))
