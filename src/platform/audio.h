@@ -7,9 +7,9 @@
 // the game is silent and nothing is reported.
 //
 // The device runs at the music file's own rate where it can, with buffers
-// short enough that a click's sound reaches it within 50 ms; it is paused
-// while nothing sounds, and closed (SDL's audio stopped) while both the
-// music and the effects are switched off.
+// of under a tenth of a second (a click's sound reaches it 50 ms after the
+// click on average); it is paused while nothing sounds, and closed (SDL's
+// audio stopped) while both the music and the effects are switched off.
 #include <chrono>
 #include <memory>
 
