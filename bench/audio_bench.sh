@@ -248,8 +248,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
     return 1;
   }
-  const bool music = mode != "effects-only";
-  auto audio = std::make_unique<platform::Audio>();
+  std::unique_ptr<platform::Audio> audio;
+  timed([&] { audio = std::make_unique<platform::Audio>(); });
   timed([&] { audio->begin(); });
   timed([&] { audio->music().start(); });
   if (mode == "music-off" || mode == "both-off") timed([&] { audio->music().setEnabled(false); });
@@ -301,7 +301,6 @@ int main(int argc, char** argv) {
   audio.reset();
   std::printf(" end_ms=%.1f\n",
               std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-  (void)music;
   SDL_Quit();
   return 0;
 }

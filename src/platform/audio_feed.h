@@ -21,8 +21,8 @@ class MusicFeed {
   MusicFeed(const MusicFeed&) = delete;
   MusicFeed& operator=(const MusicFeed&) = delete;
 
-  // Whether there is music to play at all.
-  bool playable() const { return loop_ != nullptr; }
+  // Whether there is music to play at all (false too once the stream broke).
+  bool playable() const { return loop_ != nullptr && loop_->playable(); }
 
   // Fills `len` bytes of device samples; silence where there is no music.
   void fill(std::uint8_t* out, int len);
