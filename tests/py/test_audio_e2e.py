@@ -10,7 +10,7 @@ Without data/music.ogg only the effects sound: silence until the Cross is
 chosen, then the jingle (about 2.37 s), silence, the click of a jump made after
 the jingle, silence. With the music it sounds from the window's first
 activation to the end. A FIFO as the music, or the music followed by a lot of
-junk, never holds the window.
+junk, never holds the window. The key M switches the music off and on.
 """
 import array
 import os
@@ -199,5 +199,32 @@ def hostile_music(checks):
             checks.check(f"{what}: the Cross click's jingle sounds", after >= 8000, f"peak {after}")
 
 
+def music_key(checks):
+    """M switches the music off, and silence follows; M again brings it back."""
+    with tempfile.TemporaryDirectory(prefix="tiberlund-audio-") as tmp:
+        raw = os.path.join(tmp, "out.raw")
+        with Run(env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": raw}) as run:
+            run.xdotool("windowfocus", "--sync", run.wid)
+            time.sleep(0.8)
+            off = frames_written(raw) // WINDOW
+            run.keys("m")
+            time.sleep(1.0)
+            on = frames_written(raw) // WINDOW
+            run.keys("m")
+            time.sleep(1.0)
+            end = frames_written(raw) // WINDOW
+            run.keys("ctrl+q")
+            code = run.wait_exit(10)
+        checks.check("the game ends with exit code 0", code == 0)
+        window_peaks = peaks(raw)
+        # The key reaches the game within a buffer or two, then the music fades.
+        quiet = window_peaks[off + 35:on]
+        checks.check("M: silence follows", len(quiet) >= 40 and max(quiet) <= 16,
+                     f"peak {max(quiet, default=None)} over {len(quiet)} windows after the key")
+        back = window_peaks[on + 35:end]
+        checks.check("M again: the music comes back", len(back) >= 40 and min(back) >= 100,
+                     f"quietest {min(back, default=None)} over {len(back)} windows")
+
+
 if __name__ == "__main__":
-    sys.exit(main([effects_alone, with_music, hostile_music]))
+    sys.exit(main([effects_alone, with_music, hostile_music, music_key]))
