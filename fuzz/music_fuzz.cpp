@@ -28,7 +28,8 @@ void setPageChecksums(std::string& file) {
     const std::size_t header = 27 + segments;
     std::size_t body = 0;
     if (pos + header <= file.size())
-      for (std::size_t i = 0; i < segments; ++i) body += static_cast<unsigned char>(file[pos + 27 + i]);
+      for (std::size_t i = 0; i < segments; ++i)
+        body += static_cast<unsigned char>(file[pos + 27 + i]);
     if (pos + header + body > file.size()) {
       ++pos;
       continue;

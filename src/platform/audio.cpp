@@ -51,7 +51,8 @@ bool isEffectAsset(const std::string& name) {
 
 Uint16 bufferFrames(int rate) {
   int frames = 64;
-  while (frames < 16384 && std::int64_t(frames) * 2 * 1'000'000 <= std::int64_t(rate) * kMaxBufferMicros)
+  while (frames < 16384 &&
+         std::int64_t(frames) * 2 * 1'000'000 <= std::int64_t(rate) * kMaxBufferMicros)
     frames *= 2;
   return Uint16(frames);
 }
@@ -112,9 +113,7 @@ struct Mix {
   int fadeDone = 0;
   bool quietTold = false;
 
-  bool sounding() const {
-    return (feed && feed->playable() && !feed->faded()) || effect >= 0;
-  }
+  bool sounding() const { return (feed && feed->playable() && !feed->faded()) || effect >= 0; }
 
   void fillMusic(std::uint8_t* stream, int len) {
     if (!feed) {

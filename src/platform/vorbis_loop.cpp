@@ -119,8 +119,8 @@ std::int64_t musicEnd(int fd, std::int64_t size, const std::atomic<bool>* stop,
       if (readPos >= size || readPos >= VorbisLoop::kMaxMusicBytes) break;
       char* buffer = ogg_sync_buffer(&sync, kScanChunk);
       if (!buffer) break;
-      ssize_t n = ::pread(fd, buffer, std::size_t(std::min<std::int64_t>(kScanChunk, size - readPos)),
-                          readPos);
+      ssize_t n = ::pread(fd, buffer,
+                          std::size_t(std::min<std::int64_t>(kScanChunk, size - readPos)), readPos);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       ogg_sync_wrote(&sync, long(n));
@@ -134,8 +134,8 @@ std::int64_t musicEnd(int fd, std::int64_t size, const std::atomic<bool>* stop,
 }
 
 bool isMusicFormat(const vorbis_info* info) {
-  return info && (info->channels == 1 || info->channels == 2) && info->rate >= VorbisLoop::kMinRate &&
-         info->rate <= VorbisLoop::kMaxRate;
+  return info && (info->channels == 1 || info->channels == 2) &&
+         info->rate >= VorbisLoop::kMinRate && info->rate <= VorbisLoop::kMaxRate;
 }
 
 }  // namespace

@@ -61,10 +61,10 @@ class VorbisLoop {
   std::unique_ptr<File> file_;
   int channels_ = 0;
   long rate_ = 0;
-  std::size_t passFrames_ = 0;       // frames decoded since the stream's start
-  std::vector<std::int16_t> head_;   // the pass's first frames, up to kShortPassFrames
-  std::vector<std::int16_t> memory_; // a short stream, looped without the decoder
-  std::size_t memoryPos_ = 0;        // in samples
+  std::size_t passFrames_ = 0;        // frames decoded since the stream's start
+  std::vector<std::int16_t> head_;    // the pass's first frames, up to kShortPassFrames
+  std::vector<std::int16_t> memory_;  // a short stream, looped without the decoder
+  std::size_t memoryPos_ = 0;         // in samples
   std::uint64_t decoderCalls_ = 0;
   std::uint64_t bytesReadBeforeMemory_ = 0;
 };

@@ -305,7 +305,8 @@ TEST_F(AudioDevice, MusicSwitchedOffFallsSilentAndComesBackWhereItStopped) {
   EXPECT_GT(back - gap, 44100u * 3 / 10) << "silence follows when the music is off";
   ASSERT_GT(gap - start, fade + 44100 / 10);
   std::size_t bad = 0;
-  for (std::size_t i = 0; i < 2 * (gap - start - fade - 50); ++i) bad += out[2 * start + i] != expect[i];
+  for (std::size_t i = 0; i < 2 * (gap - start - fade - 50); ++i)
+    bad += out[2 * start + i] != expect[i];
   EXPECT_EQ(bad, 0u) << "the music up to the switch, from its first sample";
 
   // Past the fade-in, the music as it goes on from where it stopped: the
@@ -314,7 +315,8 @@ TEST_F(AudioDevice, MusicSwitchedOffFallsSilentAndComesBackWhereItStopped) {
   ASSERT_LT(probe + 44100 / 5, out.size() / 2);
   std::size_t found = expect.size();
   for (std::size_t k = 0; k + 64 <= expect.size() / 2 && found == expect.size(); ++k)
-    if (std::equal(out.begin() + std::ptrdiff_t(2 * probe), out.begin() + std::ptrdiff_t(2 * probe + 128),
+    if (std::equal(out.begin() + std::ptrdiff_t(2 * probe),
+                   out.begin() + std::ptrdiff_t(2 * probe + 128),
                    expect.begin() + std::ptrdiff_t(2 * k)))
       found = k;
   ASSERT_LT(found, expect.size()) << "what plays after the silence is not the music";
@@ -322,7 +324,8 @@ TEST_F(AudioDevice, MusicSwitchedOffFallsSilentAndComesBackWhereItStopped) {
   EXPECT_GE(resumedAt + 5, stopped) << "frames heard before the silence came again";
   EXPECT_LT(resumedAt, stopped + 50) << "frames were skipped, or it began again";
   bad = 0;
-  for (std::size_t i = 0; i < 2 * (44100 / 5); ++i) bad += out[2 * probe + i] != expect[2 * found + i];
+  for (std::size_t i = 0; i < 2 * (44100 / 5); ++i)
+    bad += out[2 * probe + i] != expect[2 * found + i];
   EXPECT_EQ(bad, 0u);
 }
 
@@ -357,15 +360,15 @@ TEST_F(AudioDevice, EffectsSwitchedOffDropEveryRequestUntilSwitchedOn) {
   platform::VorbisLoop music("data/music.ogg");
   std::vector<std::int16_t> expect(out.size() - 2 * ms);
   ASSERT_EQ(music.read(expect.data(), expect.size() / 2), expect.size() / 2);
-  const std::size_t lead =
-      std::size_t(std::find_if(jingle.begin(), jingle.end(), [](int v) { return v != 0; }) -
-                  jingle.begin());
+  const std::size_t lead = std::size_t(
+      std::find_if(jingle.begin(), jingle.end(), [](int v) { return v != 0; }) - jingle.begin());
   std::size_t ns = 2 * ms;
   while (ns < out.size() && out[ns] == expect[ns - 2 * ms]) ++ns;
   ASSERT_LT(ns, out.size()) << "no effect sounded at all";
   ASSERT_GE(ns, 2 * ms + lead);
   ns -= lead;
-  EXPECT_GT(ns - 2 * ms, 2u * 44100 * 4 / 10) << "a request made while the effects were off sounded";
+  EXPECT_GT(ns - 2 * ms, 2u * 44100 * 4 / 10)
+      << "a request made while the effects were off sounded";
   ASSERT_LT(ns + 2 * 44100 / 5, out.size());
   std::size_t bad = 0;
   for (std::size_t k = 0; k < 2 * 44100 / 5; ++k)

@@ -210,9 +210,8 @@ TEST_F(MusicFiles, OnlyRatesAPlayerCouldHaveMadeAreMusic) {
     std::uint32_t rate;
     bool plays;
   };
-  const Case cases[] = {{1, false},       {2, false},       {7999, false},
-                        {8000, true},     {192000, true},   {192001, false},
-                        {0xffffffff, false}};
+  const Case cases[] = {{1, false},     {2, false},      {7999, false},      {8000, true},
+                        {192000, true}, {192001, false}, {0xffffffff, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "rate " << c.rate);
     std::string patched = made;
@@ -243,7 +242,8 @@ TEST_F(MusicFiles, ATinyStreamLoopsWithoutAskingTheDecoderAgainAndAgain) {
   const std::uint64_t calls = loop.decoderCalls();
   for (; frames < 441000; frames += 2048) {  // ten seconds at 44100 Hz
     ASSERT_EQ(loop.read(out.data(), 2048), 2048u);
-    for (std::size_t f = 0; f < 2048; ++f) differ += out[2 * f] != first[0] || out[2 * f + 1] != first[1];
+    for (std::size_t f = 0; f < 2048; ++f)
+      differ += out[2 * f] != first[0] || out[2 * f + 1] != first[1];
   }
   EXPECT_LT(loop.decoderCalls() - calls, 20u) << "decoder calls for ten seconds of audio";
   EXPECT_EQ(differ, 0u) << "the one frame, again and again";

@@ -124,7 +124,8 @@ inline void setPageChecksums(std::string& file) {
     const std::size_t header = 27 + segments;
     if (pos + header > file.size()) break;
     std::size_t body = 0;
-    for (std::size_t i = 0; i < segments; ++i) body += static_cast<unsigned char>(file[pos + 27 + i]);
+    for (std::size_t i = 0; i < segments; ++i)
+      body += static_cast<unsigned char>(file[pos + 27 + i]);
     if (pos + header + body > file.size()) break;
     ogg_page page;
     page.header = reinterpret_cast<unsigned char*>(&file[pos]);
