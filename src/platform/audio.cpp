@@ -32,12 +32,12 @@ constexpr int kChannels = 2;
 constexpr int kFadeMs = 30;
 constexpr Uint32 kQuietWaitMs = 250;
 // The device's buffer lasts at most this long. SDL's audio thread wakes
-// once a buffer, and a click's sound starts with the next buffer: 4096
-// frames at 44.1 or 48 kHz make about 11 wake-ups a second and bring a
-// click's sound to the device 33 ms after the click on average, 93 ms at
-// most (2048 frames: 22 wake-ups and a quarter more CPU, 23 ms on average,
-// 46 ms at most; bench/README.md has the figures).
-constexpr int kMaxBufferMicros = 95000;
+// once a buffer, and a click's sound starts with the next buffer, so the
+// buffer bounds a click's delay: 2048 frames at 44.1 or 48 kHz bring every
+// click's sound to the device within 46 ms (23 ms on average) for about 22
+// wake-ups a second. 4096 frames would halve the wake-ups but let a click
+// wait up to 93 ms (bench/README.md has the figures).
+constexpr int kMaxBufferMicros = 47000;
 constexpr char kMusicFile[] = "data/music.ogg";
 
 std::atomic<int> openDevices{0};
