@@ -29,6 +29,9 @@ PICTURES = os.path.join(SOURCE, "assets", "pictures")
 SCREEN_W, SCREEN_H = 1024, 768
 WIN_W, WIN_H = 592, 460
 KEY = (0, 255, 0)  # the lime colour key: such picture pixels are not drawn
+# The exit code by which a run tells CTest it could not happen here (the
+# tests' SKIP_RETURN_CODE): a tool or the binary is missing.
+SKIP_CODE = 77
 
 # Window positions of the controls used by several runs.
 CROSS_ICON = (26 + 348 + 15, 21 + 135 + 15)
@@ -404,8 +407,7 @@ def main(scenarios, tools=()):
     why = missing_tools(tools)
     if why:
         print(f"SKIP  every check: {why}")
-        print("0 passed, 0 failed")
-        return 0
+        return SKIP_CODE
     for scenario in scenarios:
         print(f"--- {scenario.__name__}", flush=True)
         try:
