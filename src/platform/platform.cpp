@@ -187,6 +187,9 @@ struct Platform::Impl {
   int frames = 0;
   bool repaint = false;  // a redraw the form's dirty flag does not know of
   int modalDepth = 0;
+  // A close request of the system (SIGTERM, the window manager's close of the
+  // last window) came while an error box showed: the program ends.
+  bool quitRequested = false;
 
   // Dragging the window.
   bool dragging = false;
@@ -563,7 +566,12 @@ void Platform::Impl::afterBatch() {
 
 void ModalErrorBox::show(const std::string& title, const std::string& text) {
   Platform::Impl& p = impl_;
+  if (p.quitRequested) return;  // the program is ending: no more boxes
   ModalHost host;
+  host.quitRequested = [&p] {
+    p.quitRequested = true;
+    if (p.form) p.form->close();
+  };
   if (p.window && p.form) {
     host.gameWindowId = SDL_GetWindowID(p.window);
     int x = 0, y = 0, w = 0, h = 0;
@@ -583,13 +591,18 @@ void ModalErrorBox::show(const std::string& title, const std::string& text) {
     };
     host.gameEvent = [&p](const SDL_Event& ev) {
       if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) p.repaint = true;
-      if (ev.window.event == SDL_WINDOWEVENT_CLOSE) p.form->close();
+      if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {  // ends the program, box and all
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+      }
     };
-    host.quitRequested = [&p] { p.form->close(); };
   }
   ++p.modalDepth;
   runErrorBox(p.fonts, title, text, host);
   --p.modalDepth;
+  // Closing the only window (the box at start-up) is a close request too.
+  if (SDL_HasEvent(SDL_QUIT)) host.quitRequested();
   if (p.form) p.repaint = true;
 }
 
@@ -653,6 +666,10 @@ ui::Services Platform::services() {
 
 int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) {
   Impl& p = *impl_;
+  if (p.quitRequested) {  // while the start-up's error box showed: no window
+    form.close();
+    return 0;
+  }
   // The pictures on screen at first decode on a few threads while the
   // window is made.
   std::vector<std::string> names;
