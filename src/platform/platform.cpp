@@ -22,6 +22,7 @@
 #include "platform/opener.h"
 #include "platform/painter.h"
 #include "platform/shape.h"
+#include "platform/tooltip_window.h"
 #include "platform/x11_window.h"
 
 namespace platform {
@@ -30,6 +31,10 @@ namespace {
 
 constexpr std::int64_t kTooltipDelayMs = 600;
 
+struct Tooltip {
+  bool shown = false;
+  int x = 0, y = 0;  // the mouse, in window coordinates
+};
 
 void forEachImage(const ui::Control& c, const std::function<void(const ui::Image&)>& f) {
   for (const ui::Control* child : c.children()) {
@@ -212,6 +217,7 @@ struct Platform::Impl {
   bool tipSuppressed = false;
   std::int64_t tipDue = -1;
   Tooltip tip;
+  TooltipWindow tipWindow{fonts};
 
   bool textInputOn = false;
   // Without an open device the game is silent for good; stopping SDL's audio
@@ -240,8 +246,8 @@ struct Platform::Impl {
   void draw() {
     if (!painter || !form) return;
     if (fonts.takeAddedFlag()) painter->forgetText();
-    if (tip.shown && (!hover || !hover->showing() || hover->hint().empty())) tip.shown = false;
-    painter->draw(*form, tip);
+    if (tip.shown && (!hover || !hover->showing() || hover->hint().empty())) hideTip();
+    painter->draw(*form);
     SDL_RenderPresent(renderer);
     form->clearDirty();
     repaint = false;
@@ -268,6 +274,11 @@ struct Platform::Impl {
   void afterBatch();
   void mouseMoved(int x, int y);
   void pressed();
+  void showTip(const std::string& text);
+  void hideTip() {
+    tip.shown = false;
+    tipWindow.hide();  // the game window itself does not change
+  }
 };
 
 void Platform::Impl::createWindow(ui::Form& f) {
@@ -335,10 +346,7 @@ void Platform::Impl::mouseMoved(int x, int y) {
   if (c != hover) {
     hover = c;
     tipSuppressed = false;
-    if (tip.shown) {
-      tip.shown = false;
-      repaint = true;
-    }
+    hideTip();
     tipDue = -1;
   }
   if (!tip.shown && !tipSuppressed && hover && !hover->hint().empty()) {
@@ -348,9 +356,31 @@ void Platform::Impl::mouseMoved(int x, int y) {
   }
 }
 
+void Platform::Impl::showTip(const std::string& text) {
+  // Where the pointer rests on the screen, and that screen.
+  SDL_Point at{0, 0};
+  if (!x11PointerPosition(window, at.x, at.y)) {
+    SDL_GetWindowPosition(window, &at.x, &at.y);
+    at.x += tip.x;
+    at.y += tip.y;
+  }
+  SDL_Rect screen{0, 0, 0, 0};
+  int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0 || SDL_GetDisplayBounds(display, &screen) != 0) {
+    SDL_GetWindowPosition(window, &screen.x, &screen.y);
+    screen.w = form->width();
+    screen.h = form->height();
+  }
+  tip.shown = true;
+  tipWindow.show(window, text, at, screen);
+  if (trace) {
+    const SDL_Rect& b = tipWindow.box();
+    std::fprintf(stderr, "tiberlund-trace tip at %d,%d size %dx%d\n", b.x, b.y, b.w, b.h);
+  }
+}
+
 void Platform::Impl::pressed() {
-  if (tip.shown) repaint = true;
-  tip.shown = false;
+  hideTip();
   tipSuppressed = true;
   tipDue = -1;
 }
@@ -381,8 +411,7 @@ void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& on
           break;
         case SDL_WINDOWEVENT_LEAVE:
           if (!dragging) {
-            if (tip.shown) repaint = true;
-            tip.shown = false;
+            hideTip();
             tipDue = -1;
             hover = nullptr;
           }
@@ -392,6 +421,7 @@ void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& on
       }
       break;
     case SDL_SYSWMEVENT: {
+      tipWindow.handle(ev);
       // While dragging: the X server's own pointer events, with screen
       // coordinates. (SDL drops a motion whose window coordinates did not
       // change, which is every motion that the window's move followed.)
@@ -557,9 +587,7 @@ void Platform::Impl::afterBatch() {
   if (tipDue >= 0 && now() >= tipDue) {
     tipDue = -1;
     if (hover && hover->showing() && !hover->hint().empty()) {
-      tip.shown = true;
-      tip.text = hover->hint();
-      repaint = true;
+      showTip(hover->hint());
     }
   }
 }
@@ -726,6 +754,7 @@ int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) 
     p.afterBatch();
   }
   if (p.dragging) p.endDrag();
+  p.hideTip();
   SDL_HideWindow(p.window);
   p.form = nullptr;
   return 0;

@@ -91,13 +91,14 @@ def wait_for(predicate, timeout=10.0, step=0.05):
         time.sleep(step)
 
 
-def start_xvfb():
-    """A new Xvfb on a display it chooses itself: (process, ":N")."""
+def start_xvfb(extra=()):
+    """A new Xvfb on a display it chooses itself: (process, ":N"). `extra`: more
+    of its options."""
     read_fd, write_fd = os.pipe()
     try:
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
-             "-nolisten", "tcp", "-noreset"],
+             "-nolisten", "tcp", "-noreset", *extra],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
     finally:
