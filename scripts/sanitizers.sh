@@ -16,4 +16,4 @@ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIBERLUND_WERROR=ON -DT
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 cmake --build "$out" -j"$(nproc)" --target unit_tests platform_tests
-ctest --test-dir "$out" --output-on-failure -j"$(nproc)" -E '^test_'
+ctest --test-dir "$out" --output-on-failure -j"$(nproc)" -L '^(unit|platform)$'
