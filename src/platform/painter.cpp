@@ -18,7 +18,6 @@ constexpr SDL_Color kFace{212, 208, 200, 255};
 constexpr SDL_Color kShadow{128, 128, 128, 255};
 constexpr SDL_Color kDark{64, 64, 64, 255};
 constexpr SDL_Color kHighlight{0, 0, 128, 255};
-constexpr SDL_Color kTipBack{255, 255, 225, 255};
 constexpr int kEditFontPx = ui::EditBox::kFontPx;
 
 SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
@@ -180,7 +179,7 @@ void Painter::raised(const SDL_Rect& r) {
 
 void Painter::setClip(const SDL_Rect& r) { SDL_RenderSetClipRect(renderer_, &r); }
 
-void Painter::draw(const ui::Form& form, const Tooltip& tip) {
+void Painter::draw(const ui::Form& form) {
   form_ = &form;
   SDL_Rect all{0, 0, form.width(), form.height()};
   SDL_RenderSetClipRect(renderer_, nullptr);
@@ -188,7 +187,6 @@ void Painter::draw(const ui::Form& form, const Tooltip& tip) {
   drawTree(form, all);
   SDL_RenderSetClipRect(renderer_, nullptr);
   drawOverlay(form);
-  drawTooltip(form, tip);
   form_ = nullptr;
 }
 
@@ -316,23 +314,6 @@ void Painter::drawCheck(const ui::CheckBox& c, const SDL_Rect& box, bool focused
 
 void Painter::drawOverlay(const ui::Form& form) {
   if (const ui::Form::Ring* ring = form.ringShown()) ring_.draw(*ring);
-}
-
-void Painter::drawTooltip(const ui::Form& form, const Tooltip& tip) {
-  if (!tip.shown || tip.text.empty()) return;
-  int tw = fonts_.textWidth("", kEditFontPx, false, tip.text);
-  TTF_Font* f = fonts_.font("", kEditFontPx, false);
-  int th = f ? TTF_FontHeight(f) : kEditFontPx + 2;
-  int w = tw + 8, h = th + 4;
-  int x = tip.x, y = tip.y + 20;  // below the arrow's point
-  x = std::clamp(x, 0, std::max(0, form.width() - w));
-  if (y + h > form.height()) y = tip.y - h - 2;
-  y = std::clamp(y, 0, std::max(0, form.height() - h));
-  SDL_Rect box{x, y, w, h};
-  fill(box, kTipBack);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderDrawRect(renderer_, &box);
-  text("", kEditFontPx, false, tip.text, x + 4, y + 2, kBlack);
 }
 
 }  // namespace platform

@@ -25,12 +25,6 @@ std::vector<SDL_Surface*> loadPictureSurfaces(const std::vector<std::string>& na
 bool usesLimeKey(SDL_Surface* argb);
 bool isLime(SDL_Surface* argb, int x, int y);
 
-struct Tooltip {
-  bool shown = false;
-  int x = 0, y = 0;  // the mouse, in window coordinates
-  std::string text;
-};
-
 class Painter {
  public:
   Painter(SDL_Renderer* renderer, FontLibrary& fonts);
@@ -38,7 +32,7 @@ class Painter {
   Painter& operator=(const Painter&) = delete;
   ~Painter();
 
-  void draw(const ui::Form& form, const Tooltip& tip);
+  void draw(const ui::Form& form);
   // Makes the picture's texture from a surface decoded beforehand (nullptr:
   // the picture is missing). Does not take the surface.
   void adopt(const std::string& name, SDL_Surface* argb);
@@ -71,7 +65,6 @@ class Painter {
   void drawEdit(const ui::EditBox& e, const SDL_Rect& box, bool focused);
   void drawCheck(const ui::CheckBox& c, const SDL_Rect& box, bool focused);
   void drawList(const ui::ListBox& l, const SDL_Rect& box);
-  void drawTooltip(const ui::Form& form, const Tooltip& tip);
   // What lies over the controls and is none of them: the keyboard's ring.
   void drawOverlay(const ui::Form& form);
   void setClip(const SDL_Rect& r);

@@ -21,6 +21,7 @@
 #include "platform/opener.h"
 #include "platform/painter.h"
 #include "platform/shape.h"
+#include "platform/tooltip_window.h"
 #include "platform/x11_window.h"
 
 namespace platform {
@@ -29,6 +30,10 @@ namespace {
 
 constexpr std::int64_t kTooltipDelayMs = 600;
 
+struct Tooltip {
+  bool shown = false;
+  int x = 0, y = 0;  // the mouse, in window coordinates
+};
 
 void forEachImage(const ui::Control& c, const std::function<void(const ui::Image&)>& f) {
   for (const ui::Control* child : c.children()) {
@@ -186,6 +191,9 @@ struct Platform::Impl {
   int frames = 0;
   bool repaint = false;  // a redraw the form's dirty flag does not know of
   int modalDepth = 0;
+  // A close request of the system (SIGTERM, the window manager's close of the
+  // last window) came while an error box showed: the program ends.
+  bool quitRequested = false;
 
   // Dragging the window.
   bool dragging = false;
@@ -208,6 +216,7 @@ struct Platform::Impl {
   bool tipSuppressed = false;
   std::int64_t tipDue = -1;
   Tooltip tip;
+  TooltipWindow tipWindow{fonts};
 
   bool textInputOn = false;
 
@@ -229,8 +238,8 @@ struct Platform::Impl {
   void draw() {
     if (!painter || !form) return;
     if (fonts.takeAddedFlag()) painter->forgetText();
-    if (tip.shown && (!hover || !hover->showing() || hover->hint().empty())) tip.shown = false;
-    painter->draw(*form, tip);
+    if (tip.shown && (!hover || !hover->showing() || hover->hint().empty())) hideTip();
+    painter->draw(*form);
     SDL_RenderPresent(renderer);
     form->clearDirty();
     repaint = false;
@@ -257,6 +266,11 @@ struct Platform::Impl {
   void afterBatch();
   void mouseMoved(int x, int y);
   void pressed();
+  void showTip(const std::string& text);
+  void hideTip() {
+    tip.shown = false;
+    tipWindow.hide();  // the game window itself does not change
+  }
 };
 
 void Platform::Impl::createWindow(ui::Form& f) {
@@ -324,10 +338,7 @@ void Platform::Impl::mouseMoved(int x, int y) {
   if (c != hover) {
     hover = c;
     tipSuppressed = false;
-    if (tip.shown) {
-      tip.shown = false;
-      repaint = true;
-    }
+    hideTip();
     tipDue = -1;
   }
   if (!tip.shown && !tipSuppressed && hover && !hover->hint().empty()) {
@@ -337,9 +348,31 @@ void Platform::Impl::mouseMoved(int x, int y) {
   }
 }
 
+void Platform::Impl::showTip(const std::string& text) {
+  // Where the pointer rests on the screen, and that screen.
+  SDL_Point at{0, 0};
+  if (!x11PointerPosition(window, at.x, at.y)) {
+    SDL_GetWindowPosition(window, &at.x, &at.y);
+    at.x += tip.x;
+    at.y += tip.y;
+  }
+  SDL_Rect screen{0, 0, 0, 0};
+  int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0 || SDL_GetDisplayBounds(display, &screen) != 0) {
+    SDL_GetWindowPosition(window, &screen.x, &screen.y);
+    screen.w = form->width();
+    screen.h = form->height();
+  }
+  tip.shown = true;
+  tipWindow.show(window, text, at, screen);
+  if (trace) {
+    const SDL_Rect& b = tipWindow.box();
+    std::fprintf(stderr, "tiberlund-trace tip at %d,%d size %dx%d\n", b.x, b.y, b.w, b.h);
+  }
+}
+
 void Platform::Impl::pressed() {
-  if (tip.shown) repaint = true;
-  tip.shown = false;
+  hideTip();
   tipSuppressed = true;
   tipDue = -1;
 }
@@ -370,8 +403,7 @@ void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& on
           break;
         case SDL_WINDOWEVENT_LEAVE:
           if (!dragging) {
-            if (tip.shown) repaint = true;
-            tip.shown = false;
+            hideTip();
             tipDue = -1;
             hover = nullptr;
           }
@@ -381,6 +413,7 @@ void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& on
       }
       break;
     case SDL_SYSWMEVENT: {
+      tipWindow.handle(ev);
       // While dragging: the X server's own pointer events, with screen
       // coordinates. (SDL drops a motion whose window coordinates did not
       // change, which is every motion that the window's move followed.)
@@ -546,16 +579,19 @@ void Platform::Impl::afterBatch() {
   if (tipDue >= 0 && now() >= tipDue) {
     tipDue = -1;
     if (hover && hover->showing() && !hover->hint().empty()) {
-      tip.shown = true;
-      tip.text = hover->hint();
-      repaint = true;
+      showTip(hover->hint());
     }
   }
 }
 
 void ModalErrorBox::show(const std::string& title, const std::string& text) {
   Platform::Impl& p = impl_;
+  if (p.quitRequested) return;  // the program is ending: no more boxes
   ModalHost host;
+  host.quitRequested = [&p] {
+    p.quitRequested = true;
+    if (p.form) p.form->close();
+  };
   if (p.window && p.form) {
     host.gameWindowId = SDL_GetWindowID(p.window);
     int x = 0, y = 0, w = 0, h = 0;
@@ -575,13 +611,18 @@ void ModalErrorBox::show(const std::string& title, const std::string& text) {
     };
     host.gameEvent = [&p](const SDL_Event& ev) {
       if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) p.repaint = true;
-      if (ev.window.event == SDL_WINDOWEVENT_CLOSE) p.form->close();
+      if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {  // ends the program, box and all
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+      }
     };
-    host.quitRequested = [&p] { p.form->close(); };
   }
   ++p.modalDepth;
   runErrorBox(p.fonts, title, text, host);
   --p.modalDepth;
+  // Closing the only window (the box at start-up) is a close request too.
+  if (SDL_HasEvent(SDL_QUIT)) host.quitRequested();
   if (p.form) p.repaint = true;
 }
 
@@ -643,6 +684,10 @@ ui::Services Platform::services() {
 
 int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) {
   Impl& p = *impl_;
+  if (p.quitRequested) {  // while the start-up's error box showed: no window
+    form.close();
+    return 0;
+  }
   // The pictures on screen at first decode on a few threads while the
   // window is made.
   std::vector<std::string> names;
@@ -696,6 +741,7 @@ int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) 
     p.afterBatch();
   }
   if (p.dragging) p.endDrag();
+  p.hideTip();
   SDL_HideWindow(p.window);
   p.form = nullptr;
   return 0;

@@ -1,7 +1,8 @@
-// The platform under SDL's dummy video driver: fonts, the event loop's
-// activation and end, and the cursor service.
+// The platform under SDL's dummy video driver: fonts, and the event loop's
+// activation and end.
 #include "platform/platform.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -77,7 +78,23 @@ TEST_F(PlatformTest, TheCounterFontProvidesTheFamilyTheLabelsAskFor) {
   EXPECT_NE(before, after) << "the labels still measure in the substitute font";
 }
 
-TEST_F(PlatformTest, RunShowsTheWindowActivatesOnceAndEndsWhenTheFormCloses) {
+// The window the platform made for the form, found by its title.
+SDL_Window* windowTitled(const char* title) {
+  for (Uint32 id = 1; id < 1000; ++id)
+    if (SDL_Window* w = SDL_GetWindowFromID(id); w && std::string(SDL_GetWindowTitle(w)) == title)
+      return w;
+  return nullptr;
+}
+
+void pushWindowEvent(SDL_Window* w, Uint8 what) {
+  SDL_Event ev{};
+  ev.type = SDL_WINDOWEVENT;
+  ev.window.windowID = SDL_GetWindowID(w);
+  ev.window.event = what;
+  SDL_PushEvent(&ev);
+}
+
+TEST_F(PlatformTest, RunShowsTheWindowActivatesOnceAndEndsOnACloseRequest) {
   ui::Form form("Form1", 120, 80);
   form.setServices(plat_->services());
   form.setCaption("Tiberlund");
@@ -88,7 +105,17 @@ TEST_F(PlatformTest, RunShowsTheWindowActivatesOnceAndEndsWhenTheFormCloses) {
   int activations = 0;
   int code = plat_->run(form, [&] {
     ++activations;
-    form.dispatch([&] { form.close(); });
+    // The window loses and gets the focus, and hides and shows, before the
+    // close request: none of it activates it again.
+    SDL_Window* w = windowTitled("Tiberlund");
+    EXPECT_NE(w, nullptr);
+    if (w)
+      for (Uint8 what : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED,
+                         SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN})
+        pushWindowEvent(w, what);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;  // as a close request of the system: ends the run
+    SDL_PushEvent(&quit);
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(activations, 1);
@@ -96,19 +123,6 @@ TEST_F(PlatformTest, RunShowsTheWindowActivatesOnceAndEndsWhenTheFormCloses) {
   EXPECT_EQ(label.left() + label.width(), 31);
   EXPECT_EQ(label.width(), form.services().text->textWidth("", 16, false, "00"));
   EXPECT_NE(label.width(), 21);
-}
-
-TEST_F(PlatformTest, ScreenCursorAcceptsImagesAndNothing) {
-  ui::Services s = plat_->services();
-  ui::CursorImage img;
-  img.width = img.height = 4;
-  img.hotspotX = 9;  // outside: clamped
-  img.rgba.assign(4 * 4 * 4, 0xff);
-  s.cursors->setScreenCursor(&img);
-  s.cursors->setScreenCursor(nullptr);
-  img.rgba.resize(3);  // too short for its size: the arrow
-  s.cursors->setScreenCursor(&img);
-  SUCCEED();
 }
 
 }  // namespace

@@ -29,6 +29,9 @@ PICTURES = os.path.join(SOURCE, "assets", "pictures")
 SCREEN_W, SCREEN_H = 1024, 768
 WIN_W, WIN_H = 592, 460
 KEY = (0, 255, 0)  # the lime colour key: such picture pixels are not drawn
+# The exit code by which a run tells CTest it could not happen here (the
+# tests' SKIP_RETURN_CODE): a tool or the binary is missing.
+SKIP_CODE = 77
 
 # Window positions of the controls used by several runs.
 CROSS_ICON = (26 + 348 + 15, 21 + 135 + 15)
@@ -88,13 +91,14 @@ def wait_for(predicate, timeout=10.0, step=0.05):
         time.sleep(step)
 
 
-def start_xvfb():
-    """A new Xvfb on a display it chooses itself: (process, ":N")."""
+def start_xvfb(extra=()):
+    """A new Xvfb on a display it chooses itself: (process, ":N"). `extra`: more
+    of its options."""
     read_fd, write_fd = os.pipe()
     try:
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
-             "-nolisten", "tcp", "-noreset"],
+             "-nolisten", "tcp", "-noreset", *extra],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
     finally:
@@ -161,6 +165,46 @@ class Checks:
     def exit_code(self):
         print(f"{self.passed} passed, {self.failed} failed", flush=True)
         return 0 if self.failed == 0 and self.passed > 0 else 1
+
+
+def close_request(display, wid):
+    """Asks window `wid` to close as a window manager does: a WM_DELETE_WINDOW
+    message of the WM_PROTOCOLS kind, sent with libX11 itself."""
+    import ctypes
+    import ctypes.util
+
+    x = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                             ctypes.c_void_p]
+    x.XFlush.argtypes = [ctypes.c_void_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
+                    ("pad", ctypes.c_long * 12)]  # the rest of an XEvent
+
+    dpy = x.XOpenDisplay(display.encode())
+    if not dpy:
+        raise RuntimeError(f"cannot open display {display}")
+    try:
+        ev = ClientMessage()
+        ev.type = 33  # ClientMessage
+        ev.window = int(wid)
+        ev.message_type = x.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        ev.format = 32
+        ev.data[0] = x.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+        ev.data[1] = 0  # CurrentTime
+        x.XSendEvent(dpy, int(wid), 0, 0, ctypes.byref(ev))
+        x.XFlush(dpy)
+    finally:
+        x.XCloseDisplay(dpy)
 
 
 def missing_tools(extra=()):
@@ -404,8 +448,7 @@ def main(scenarios, tools=()):
     why = missing_tools(tools)
     if why:
         print(f"SKIP  every check: {why}")
-        print("0 passed, 0 failed")
-        return 0
+        return SKIP_CODE
     for scenario in scenarios:
         print(f"--- {scenario.__name__}", flush=True)
         try:

@@ -5,6 +5,8 @@ import subprocess
 import sys
 import tempfile
 
+from e2e_support import SKIP_CODE
+
 BINARY = os.path.abspath(os.environ["TIBERLUND_BINARY"]) if os.environ.get("TIBERLUND_BINARY") else ""
 
 
@@ -20,8 +22,7 @@ def run(env_changes):
 def main():
     if not BINARY or not os.path.exists(BINARY):
         print("SKIP: TIBERLUND_BINARY is not set or missing")
-        print("0 passed, 0 failed")
-        return 0
+        return SKIP_CODE
     cases = [
         ("no DISPLAY at all", {"XDG_RUNTIME_DIR": tempfile.gettempdir()}),
         ("a DISPLAY nobody serves", {"DISPLAY": ":987"}),

@@ -20,7 +20,8 @@ import sys
 import time
 import unittest
 
-from e2e_support import SCREEN_H, SCREEN_W, game_env, start_xvfb, stop_processes, wait_for
+from e2e_support import (SCREEN_H, SCREEN_W, SKIP_CODE, game_env, start_xvfb, stop_processes,
+                         wait_for)
 
 WIN_W, WIN_H = 592, 460
 # The welcome picture: panel `welcome` at (26, 21), `Image13` at (1, 2) in it.
@@ -260,4 +261,8 @@ class WindowTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    result = unittest.main(verbosity=2, exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    # Every test skipped: the run could not happen here.
+    sys.exit(SKIP_CODE if result.testsRun and len(result.skipped) == result.testsRun else 0)

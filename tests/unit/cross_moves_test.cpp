@@ -91,24 +91,26 @@ TEST_F(CrossGame, JumpsInEachDirectionIntoTheCentre) {
 using testing_support::MissCase;
 
 TEST_F(CrossGame, ClicksThatJumpNothingMoveNothingAndAreSilent) {
+  // The direction a click that finds none leaves as it was.
+  constexpr int kOld = 4;
   const MissCase cases[] = {
-      {"hole with no peg chosen", {}, {"button17"}, false, 0, 0, 33, false},
-      {"hole one place away", {}, {"small10", "button17"}, false, 10, 0, 33, false},
-      {"hole on a diagonal", {}, {"small9", "button17"}, false, 9, 0, 33, false},
-      {"hole three places away", {}, {"small2", "button17"}, false, 2, 0, 33, false},
+      {"hole with no peg chosen", {}, {"button17"}, false, 0, kOld, 33, false},
+      {"hole one place away", {}, {"small10", "button17"}, false, 10, kOld, 33, false},
+      {"hole on a diagonal", {}, {"small9", "button17"}, false, 9, kOld, 33, false},
+      {"hole three places away", {}, {"small2", "button17"}, false, 2, kOld, 33, false},
       {"two places down with no peg between", {{5, 17}}, {"small2", "button10"}, false, 0, 1, 1, true},
       {"two places up over the removed peg's old place", {{5, 17}}, {"small5", "button5"}, false, 0, 2, 1, true},
-      {"another peg clicked", {}, {"small5", "small9"}, false, 0, 0, 33, false},
-      {"another peg clicked twice chooses it", {}, {"small5", "small9", "small9"}, true, 9, 0, 33, false},
-      {"the mark clicked", {}, {"small5", "small5"}, false, 0, 0, 33, false},
+      {"another peg clicked", {}, {"small5", "small9"}, false, 0, kOld, 33, false},
+      {"another peg clicked twice chooses it", {}, {"small5", "small9", "small9"}, true, 9, kOld, 33, false},
+      {"the mark clicked", {}, {"small5", "small5"}, false, 0, kOld, 33, false},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.what);
     restart();
     clickOn("button17");  // ends a choice left by the case before
     tick();
-    gs().crossDirection = 0;
     const auto before = arrange(tc);
+    gs().crossDirection = kOld;
     clickOn(tc.clicks.back());
 
     EXPECT_EQ(gs().crossSelected, tc.selected);
@@ -173,6 +175,46 @@ TEST_F(CrossGame, SmallOneMovingDownWithNothingBetweenSoundsWrong) {
   EXPECT_EQ(gs().crossScanIndex, 1);
   EXPECT_EQ(gs().currentSound, "wrong");
   EXPECT_EQ(rec.sound.played, (std::vector<std::string>{"new", "klik", "klik", "wrong"}));
+}
+
+TEST_F(CrossGame, SmallOneMovingAnyOtherWayWithNothingBetweenIsSilent) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> before;
+    std::vector<int> parked;  // pegs taken off the board by hand
+    int to;
+    int direction;
+  };
+  const Case cases[] = {
+      // small1 has jumped down to button9; button4 and button1 are empty.
+      {"up", {{5, 17}, {8, 10}, {1, 9}}, {}, 1, 2},
+      {"right", {}, {2, 3}, 3, 3},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    restart();
+    jumps(tc.before);
+    for (int n : tc.parked) {
+      c(peg(n)).hide();
+      c(peg(n)).setLeft(0);
+      c(peg(n)).setTop(0);
+    }
+    const auto before = pegs();
+    const int score = gs().score;
+    const std::size_t sounds = rec.sound.played.size();
+    const std::string sound = gs().currentSound;
+    clickOn("small1");
+    tick();
+    clickOn(hole(tc.to));
+    EXPECT_EQ(gs().crossDirection, tc.direction);
+    EXPECT_TRUE(gs().crossScanDone);
+    EXPECT_EQ(gs().crossScanIndex, 1);
+    EXPECT_EQ(gs().crossSelectedPeg, 0);
+    EXPECT_EQ(pegs(), before);
+    EXPECT_EQ(gs().score, score);
+    EXPECT_EQ(rec.sound.played.size(), sounds);
+    EXPECT_EQ(gs().currentSound, sound);
+  }
 }
 
 TEST_F(CrossGame, SmallSixJumpingUpIsSilent) {

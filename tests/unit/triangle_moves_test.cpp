@@ -136,21 +136,23 @@ TEST_F(TriangleGame, JumpsInEachOfTheSixDirections) {
 using testing_support::MissCase;
 
 TEST_F(TriangleGame, ClicksThatJumpNothingMoveNothingAndAreSilent) {
+  // The direction a click that finds none leaves as it was.
+  constexpr int kOld = 6;
   const MissCase cases[] = {
-      {"hole with no peg chosen", {}, {"buttonb5"}, false, 0, 0, 15, false},
-      {"hole one step away in the row", {}, {"smallb4", "buttonb5"}, false, 4, 0, 15, false},
-      {"hole one step away down the side", {}, {"smallb2", "buttonb5"}, false, 2, 0, 15, false},
-      {"hole at no jump's distance", {}, {"smallb14", "buttonb5"}, false, 14, 0, 15, false},
+      {"hole with no peg chosen", {}, {"buttonb5"}, false, 0, kOld, 15, false},
+      {"hole one step away in the row", {}, {"smallb4", "buttonb5"}, false, 4, kOld, 15, false},
+      {"hole one step away down the side", {}, {"smallb2", "buttonb5"}, false, 2, kOld, 15, false},
+      {"hole at no jump's distance", {}, {"smallb14", "buttonb5"}, false, 14, kOld, 15, false},
       {"two steps in line over the removed peg's old place", {{12, 5}}, {"smallb11", "buttonb12"}, false, 0, 2, 1, true},
-      {"another peg clicked", {}, {"smallb11", "smallb13"}, false, 0, 0, 15, false},
-      {"another peg clicked twice chooses it", {}, {"smallb11", "smallb13", "smallb13"}, true, 13, 0, 15, false},
-      {"the mark clicked", {}, {"smallb11", "smallb11"}, false, 0, 0, 15, false},
+      {"another peg clicked", {}, {"smallb11", "smallb13"}, false, 0, kOld, 15, false},
+      {"another peg clicked twice chooses it", {}, {"smallb11", "smallb13", "smallb13"}, true, 13, kOld, 15, false},
+      {"the mark clicked", {}, {"smallb11", "smallb11"}, false, 0, kOld, 15, false},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.what);
     restart();  // also ends a choice left by the case before
-    gs().triangleDirection = 0;
     const auto before = arrange(tc);
+    gs().triangleDirection = kOld;
     if (tc.what == std::string("the mark clicked")) {
       EXPECT_EQ(hitName(c("smallb11").windowLeft() + 22, c("smallb11").windowTop() + 22), "bily2");
     }

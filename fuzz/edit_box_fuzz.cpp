@@ -1,0 +1,166 @@
+// Fuzzes the edit boxes with what a player types and pastes: the bytes are a
+// script of text input (short typed pieces and long pastes, any bytes at
+// all), editing keys with and without Shift, clicks and drags that place the
+// caret, focus moves and a box hidden under the caret. After every step each
+// box holds valid UTF-8 without control characters, within its length,
+// with the caret and the selection's anchor on character boundaries inside
+// the text; a printable character typed with room left goes in at the caret,
+// and a Backspace without a selection takes exactly the character before it.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "ui/controls.h"
+#include "ui/form.h"
+#include "ui/null_services.h"
+
+namespace {
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+// The length of the valid UTF-8 sequence at i (RFC 3629: no overlong forms,
+// no surrogates, nothing above U+10FFFF), or 0.
+std::size_t validAt(std::string_view s, std::size_t i) {
+  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  const unsigned char c = b(0);
+  std::size_t n = c < 0x80                 ? 1
+                  : c >= 0xC2 && c <= 0xDF ? 2
+                  : c >= 0xE0 && c <= 0xEF ? 3
+                  : c >= 0xF0 && c <= 0xF4 ? 4
+                                           : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k)
+    if ((b(k) & 0xC0) != 0x80) return 0;
+  if (c == 0xE0 && b(1) < 0xA0) return 0;
+  if (c == 0xED && b(1) >= 0xA0) return 0;
+  if (c == 0xF0 && b(1) < 0x90) return 0;
+  if (c == 0xF4 && b(1) >= 0x90) return 0;
+  return n;
+}
+
+bool boundary(std::string_view s, std::size_t i) {
+  return i == s.size() || (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80);
+}
+
+std::size_t codePoints(std::string_view s) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+void checkBox(const ui::EditBox& e, std::size_t lengthBefore) {
+  const std::string& t = e.text();
+  for (std::size_t i = 0; i < t.size();) {
+    const std::size_t n = validAt(t, i);
+    check(n != 0);
+    const unsigned char c = static_cast<unsigned char>(t[i]);
+    check(!(n == 1 && (c < 0x20 || c == 0x7F)));                                   // C0, DEL
+    check(!(n == 2 && c == 0xC2 && static_cast<unsigned char>(t[i + 1]) < 0xA0));  // C1
+    i += n;
+  }
+  check(e.caret() <= t.size() && e.anchor() <= t.size());
+  check(boundary(t, e.caret()) && boundary(t, e.anchor()));
+  // Typing never makes the text longer than the box takes.
+  const std::size_t length = codePoints(t);
+  check(length <= lengthBefore || length <= e.maxLength);
+}
+
+// Reads the script.
+struct Script {
+  const std::uint8_t* data;
+  std::size_t size, at = 0;
+  bool done() const { return at >= size; }
+  std::uint8_t byte() { return at < size ? data[at++] : 0; }
+  std::string_view piece(std::size_t most) {
+    const std::size_t n = std::min<std::size_t>(byte() % (most + 1), size - std::min(at, size));
+    std::string_view s(reinterpret_cast<const char*>(data) + at, n);
+    at += n;
+    return s;
+  }
+};
+
+constexpr ui::Key kKeys[] = {ui::Key::Left,      ui::Key::Right,  ui::Key::Home,     ui::Key::End,
+                             ui::Key::Backspace, ui::Key::Delete, ui::Key::Tab,      ui::Key::Enter,
+                             ui::Key::Escape,    ui::Key::Space,  ui::Key::SelectAll};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  ui::RecordingServices services;
+  ui::Form form("Form1", 306, 95);
+  form.setServices(services.services());
+  ui::EditBox* boxes[] = {&form.add<ui::EditBox>(nullptr, "name", 96, 3, 110, 21),
+                          &form.add<ui::EditBox>(nullptr, "mail", 96, 21, 110, 21)};
+  boxes[0]->setText("p\u0159ezd\u00edvka");
+  boxes[1]->setText("v\u00e1\u0161 e-mail");
+  boxes[1]->maxLength = 40;
+  form.setFocus(boxes[0]);
+
+  Script s{data, size};
+  while (!s.done()) {
+    ui::EditBox* focused = nullptr;
+    for (ui::EditBox* e : boxes)
+      if (form.focused() == e) focused = e;
+    const std::string before = focused ? focused->text() : std::string();
+    const std::size_t caret = focused ? focused->caret() : 0;
+    const bool selection = focused && focused->hasSelection();
+    std::size_t lengths[2] = {codePoints(boxes[0]->text()), codePoints(boxes[1]->text())};
+    const std::uint8_t op = s.byte();
+    switch (op % 8) {
+      case 0: {  // typed: a few bytes at a time
+        const std::string_view typed = s.piece(8);
+        form.textInput(typed);
+        const bool printable = typed.size() == 1 && typed[0] >= 0x20 && typed[0] < 0x7F;
+        if (focused && focused->showing() && printable && !selection &&
+            codePoints(before) < focused->maxLength)
+          check(focused->text() ==
+                before.substr(0, caret) + std::string(typed) + before.substr(caret));
+        break;
+      }
+      case 1:  // pasted
+        form.textInput(s.piece(255));
+        break;
+      case 2: {
+        const std::uint8_t k = s.byte();
+        const ui::Key key = kKeys[k % std::size(kKeys)];
+        form.key(key, (k & 0x80) != 0);
+        if (focused && focused->showing() && key == ui::Key::Backspace && !selection && caret > 0) {
+          std::size_t from = caret - 1;
+          while (from > 0 && !boundary(before, from)) --from;
+          check(focused->text() == before.substr(0, from) + before.substr(caret));
+          check(focused->caret() == from);
+        }
+        break;
+      }
+      case 3: {  // a click in one of the boxes, also left and right of its text
+        ui::EditBox* e = boxes[s.byte() % 2];
+        const int x = e->windowLeft() + s.byte() % (e->width() + 1);
+        form.click(x, e->windowTop() + 10);
+        break;
+      }
+      case 4: {  // pressed in a box, released elsewhere
+        ui::EditBox* e = boxes[s.byte() % 2];
+        form.mouseDown(e->windowLeft() + 5, e->windowTop() + 10);
+        form.mouseUp(s.byte(), s.byte() % 96);
+        break;
+      }
+      case 5:  // the second box hidden or shown, also under the caret
+        boxes[1]->setVisible(!boxes[1]->visible());
+        break;
+      case 6:  // text set by the game
+        boxes[s.byte() % 2]->setText(std::string(s.piece(64)));
+        lengths[0] = lengths[1] = SIZE_MAX;
+        break;
+      default:
+        form.focusNext((op & 0x80) != 0);
+        break;
+    }
+    for (int i = 0; i < 2; ++i) checkBox(*boxes[i], lengths[i]);
+  }
+  return 0;
+}

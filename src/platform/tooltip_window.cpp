@@ -1,0 +1,60 @@
+#include "platform/tooltip_window.h"
+
+#include <algorithm>
+
+#include "platform/painter.h"
+#include "ui/controls.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kTextPx = ui::EditBox::kFontPx;
+constexpr SDL_Color kBack{255, 255, 225, 255};
+constexpr SDL_Color kBlack{0, 0, 0, 255};
+constexpr int kBelowPointer = 20;  // below the arrow's point
+constexpr int kAbovePointer = 2;
+
+}  // namespace
+
+SDL_Point tooltipSize(FontLibrary& fonts, const std::string& text) {
+  const int tw = fonts.textWidth("", kTextPx, false, text);
+  TTF_Font* f = fonts.font("", kTextPx, false);
+  const int th = f ? TTF_FontHeight(f) : kTextPx + 2;
+  return {tw + 8, th + 4};
+}
+
+SDL_Rect placeTooltip(SDL_Point size, SDL_Point pointer, const SDL_Rect& screen) {
+  SDL_Rect r{pointer.x, pointer.y + kBelowPointer, size.x, size.y};
+  if (r.y + r.h > screen.y + screen.h) r.y = pointer.y - r.h - kAbovePointer;
+  r.x = std::clamp(r.x, screen.x, std::max(screen.x, screen.x + screen.w - r.w));
+  r.y = std::clamp(r.y, screen.y, std::max(screen.y, screen.y + screen.h - r.h));
+  return r;
+}
+
+void TooltipWindow::show(SDL_Window* owner, const std::string& text, SDL_Point pointer,
+                         const SDL_Rect& screen) {
+  hide();
+  const std::uint32_t format = X11Popup::pixelFormat(owner);
+  if (text.empty() || format == SDL_PIXELFORMAT_UNKNOWN) return;
+  const SDL_Rect box = placeTooltip(tooltipSize(fonts_, text), pointer, screen);
+  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, box.w, box.h, 32, format);
+  if (!picture) return;
+  if (SDL_Renderer* r = SDL_CreateSoftwareRenderer(picture)) {
+    {
+      Painter p(r, fonts_);
+      const SDL_Rect all{0, 0, box.w, box.h};
+      p.fill(all, kBack);
+      SDL_SetRenderDrawColor(r, kBlack.r, kBlack.g, kBlack.b, kBlack.a);
+      SDL_RenderDrawRect(r, &all);
+      p.text("", kTextPx, false, text, 4, 2, kBlack);
+    }
+    SDL_RenderPresent(r);
+    SDL_DestroyRenderer(r);
+    popup_ = X11Popup::show(owner, box.x, box.y, picture);
+    if (popup_) box_ = box;
+  }
+  SDL_FreeSurface(picture);
+}
+
+}  // namespace platform
