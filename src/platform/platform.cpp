@@ -634,6 +634,9 @@ Platform::Platform() : impl_(std::make_unique<Impl>()) {
   // A mouse-driven board game keeps no screen awake (and asking D-Bus to
   // inhibit the screen saver costs start-up time).
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // Before SDL's X11 driver starts: it chains its own handler to this one and
+  // puts this one back when it ends, while it closes its connections.
+  tolerateStaleX11Wakeups();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::string why = SDL_GetError();
     SDL_Quit();

@@ -3,6 +3,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
@@ -20,7 +21,21 @@ bool x11Of(SDL_Window* window, Display*& display, Window& xwin) {
   return display && xwin;
 }
 
+XErrorHandler previousErrorHandler = nullptr;
+
+int filterX11Errors(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return previousErrorHandler ? previousErrorHandler(display, error) : 0;
+}
+
 }  // namespace
+
+void tolerateStaleX11Wakeups() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  previousErrorHandler = XSetErrorHandler(filterX11Errors);
+}
 
 bool applyX11Shape(SDL_Window* window, const std::vector<ShapeRect>& rects) {
   Display* display = nullptr;

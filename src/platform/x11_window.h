@@ -10,6 +10,13 @@
 
 namespace platform {
 
+// Keeps the program alive when SDL's wake-up message for its waiting event
+// loop reaches a window of ours that was destroyed a moment before (SDL sends
+// it over a second connection, so the server may see the window go first):
+// that one error, BadWindow for a SendEvent, is dropped; every other X error
+// goes to the handler that was set before. Call it before SDL's video starts.
+void tolerateStaleX11Wakeups();
+
 // Sets both the bounding and the input shape of the window: only these
 // rectangles are drawn and take the mouse.
 bool applyX11Shape(SDL_Window* window, const std::vector<ShapeRect>& rects);
