@@ -257,8 +257,11 @@ struct Solver::Cross {
 
   const CrossTables& tables = crossTables();
   const std::atomic<bool>* stop = nullptr;
-  bool stopped = false;
+  bool stopped = false;   // given up: asked to stop, or out of this round's budget
+  bool outOfBudget = false;
+  std::uint64_t budget = 0;
   std::uint32_t sinceCheck = 0;
+  std::uint64_t round = 0;
   std::vector<std::pair<Bits, SolverJump>> path;  // the jumps made on the way down
 
   static std::uint64_t scramble(HoleMask h) {
@@ -328,11 +331,16 @@ struct Solver::Cross {
   // holds the jumps of such a line from `p` on.
   bool win(Bits p, int pegs, Bits ends) {
     if (pegs == 1) return true;
+    if (stopped) return false;
+    if (budget == 0) {
+      stopped = outOfBudget = true;
+      return false;
+    }
+    --budget;
     if (stop && ++sinceCheck >= 4096) {
       sinceCheck = 0;
       if (stop->load(std::memory_order_relaxed)) stopped = true;
     }
-    if (stopped) return false;
     ends = possibleEnds(p, ends);
     if (!ends) return false;
     const HoleMask key = canonical(p);
@@ -355,7 +363,11 @@ struct Solver::Cross {
         const Bits o = shift > 0 ? f << shift : f >> -shift;
         const Bits t = shift > 0 ? f << (2 * shift) : f >> (-2 * shift);
         const Bits c = p ^ f ^ o ^ t;
-        children[n++] = {c, f, shift, outwards(c)};
+        // After the first round the order is shuffled a little, differently
+        // in every round: a line missed in one round is often found at once
+        // in the next.
+        const int noise = round ? static_cast<int>(scramble(toHoles(c) + round * 0x5DEECE66Dull) % 24) : 0;
+        children[n++] = {c, f, shift, outwards(c) + noise};
       }
     }
     // Moves that leave the pegs nearer the middle first: lines to one peg are
@@ -390,10 +402,18 @@ struct Solver::Cross {
         return a;
       }
     stop = stopFlag;
-    stopped = false;
     sinceCheck = 0;
-    path.clear();
-    a.win = win(p, pegs, kGrid);
+    // Rounds with a growing budget of positions: most positions with many
+    // pegs can be won in many ways, and a search that has run into a large
+    // lost part of the board is better begun again in another order than
+    // finished. What a round proved lost stays proven for the next.
+    for (round = 0, budget = 0;; ++round) {
+      budget = std::uint64_t{2000} << std::min<std::uint64_t>(2 * round, 40);
+      stopped = outOfBudget = false;
+      path.clear();
+      a.win = win(p, pegs, kGrid);
+      if (!outOfBudget) break;
+    }
     if (stopped) {
       a.win = false;
       a.stopped = true;
