@@ -84,6 +84,7 @@ void report(const char* what, const std::vector<Timed>& t) {
 int main(int argc, char** argv) {
   const std::size_t n = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100000;
   const unsigned seed = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1;
+  const bool alsoAlone = argc > 3 && std::string(argv[3]) == "alone";
   const std::vector<HoleMask> positions = sample(n, seed);
   const long rssBefore = statusKb("VmRSS:");
 
@@ -91,13 +92,16 @@ int main(int argc, char** argv) {
   // As the game asks: one solver for the whole run, questions in play order.
   std::vector<Timed> played = run(solver, positions, false);
   report("one solver, in play order", played);
-  // Every question on its own: what was learnt is forgotten before each.
-  std::vector<Timed> alone = run(solver, positions, true);
-  report("forgetting before every question", alone);
   const long hwm = statusKb("VmHWM:");
+  std::vector<Timed> alone = played;
+  if (alsoAlone) {
+    // Every question on its own: what was learnt is forgotten before each.
+    alone = run(solver, positions, true);
+    report("forgetting before every question", alone);
+  }
 
   std::sort(alone.begin(), alone.end(), [](const Timed& a, const Timed& b) { return a.ms > b.ms; });
-  std::printf("slowest on their own (timed again, each alone):\n");
+  std::printf("slowest (timed again, each alone):\n");
   for (std::size_t i = 0; i < std::min<std::size_t>(10, alone.size()); ++i) {
     solver.clear();
     auto t0 = std::chrono::steady_clock::now();
