@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-namespace game {
+#include "game/boards.h"
 
-enum class Board { Cross, Triangle };
+namespace game {
 
 // A set of holes, numbered as the layout numbers them: bit n - 1 is hole n
 // (button1..button33 on the Cross, buttonb1..buttonb15 on the Triangle).
