@@ -34,7 +34,8 @@ std::vector<HoleMask> sample(std::size_t n, unsigned seed) {
       out.push_back(p);
       std::vector<HoleMask> next;
       for (const auto& j : game::boardJumps(Board::Cross))
-        if ((p & game::holeBit(j.from)) && (p & game::holeBit(j.over)) && !(p & game::holeBit(j.to)))
+        if ((p & game::holeBit(j.from)) && (p & game::holeBit(j.over)) &&
+            !(p & game::holeBit(j.to)))
           next.push_back(game::afterJump(p, j));
       if (next.empty() || out.size() >= n) break;
       p = next[rng() % next.size()];
@@ -111,7 +112,8 @@ int main(int argc, char** argv) {
                 __builtin_popcountll(alone[i].pegs), a.win ? "win " : "lost",
                 std::chrono::duration<double, std::milli>(t1 - t0).count());
   }
-  std::printf("solver memory: %zu kB held; resident %ld kB before the first question, peak %ld kB\n",
-              solver.memoryBytes() / 1024, rssBefore, hwm);
+  std::printf(
+      "solver memory: %zu kB held; resident %ld kB before the first question, peak %ld kB\n",
+      solver.memoryBytes() / 1024, rssBefore, hwm);
   return 0;
 }

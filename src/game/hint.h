@@ -20,8 +20,8 @@ struct BoardPosition {
 // a shown peg stands: a peg stands on a hole when its image's place is the hole's.
 BoardPosition readPosition(const core::Context& ctx);
 
-std::string holeName(Board board, int hole);       // "button17", "buttonb5"
-std::string pegPrefix(Board board);                // "small", "smallb"
+std::string holeName(Board board, int hole);  // "button17", "buttonb5"
+std::string pegPrefix(Board board);           // "small", "smallb"
 // The peg whose shown image stands on the hole; empty when none does.
 std::string pegOn(const core::Context& ctx, Board board, int hole);
 

@@ -20,8 +20,8 @@ Place holePlace(Board board, int n) {
 // two steps away along one of the board's directions, the jumped peg halfway.
 std::vector<SolverJump> findJumps(Board board) {
   static constexpr int kCrossSteps[][2] = {{0, 48}, {0, -48}, {48, 0}, {-48, 0}};
-  static constexpr int kTriangleSteps[][2] = {{30, 48}, {-30, 48}, {30, -48},
-                                              {-30, -48}, {60, 0},  {-60, 0}};
+  static constexpr int kTriangleSteps[][2] = {{30, 48},   {-30, 48}, {30, -48},
+                                              {-30, -48}, {60, 0},   {-60, 0}};
   std::vector<std::array<int, 2>> steps;
   if (board == Board::Cross)
     for (auto& s : kCrossSteps) steps.push_back({s[0], s[1]});
@@ -187,7 +187,7 @@ constexpr PagodaSource kPagodas[] = {
 
 struct CrossTables {
   Colours colours;
-  std::array<std::vector<Pagoda>, 64> pagodasOf;  // by the grid bit of the last hole
+  std::array<std::vector<Pagoda>, 64> pagodasOf;         // by the grid bit of the last hole
   std::array<std::array<std::uint8_t, 256>, 7> order{};  // how far out the pegs lie, by row byte
 };
 
@@ -257,7 +257,7 @@ struct Solver::Cross {
 
   const CrossTables& tables = crossTables();
   const std::atomic<bool>* stop = nullptr;
-  bool stopped = false;   // given up: asked to stop, or out of this round's budget
+  bool stopped = false;  // given up: asked to stop, or out of this round's budget
   bool outOfBudget = false;
   std::uint64_t budget = 0;
   std::uint32_t sinceCheck = 0;
@@ -366,7 +366,8 @@ struct Solver::Cross {
         // After the first round the order is shuffled a little, differently
         // in every round: a line missed in one round is often found at once
         // in the next.
-        const int noise = round ? static_cast<int>(scramble(toHoles(c) + round * 0x5DEECE66Dull) % 24) : 0;
+        const int noise =
+            round ? static_cast<int>(scramble(toHoles(c) + round * 0x5DEECE66Dull) % 24) : 0;
         children[n++] = {c, f, shift, outwards(c) + noise};
       }
     }

@@ -16,7 +16,8 @@ using game::Board;
 using game::HintResult;
 using testing_support::BoardKind;
 
-class Hints : public testing_support::BoardGame, public ::testing::WithParamInterface<const BoardKind*> {
+class Hints : public testing_support::BoardGame,
+              public ::testing::WithParamInterface<const BoardKind*> {
  protected:
   Hints() : BoardGame(*GetParam()) {}
   core::Context ctx() { return {form(), gs()}; }
@@ -35,7 +36,8 @@ class Hints : public testing_support::BoardGame, public ::testing::WithParamInte
       todo.pop_front();
       bool any = false;
       for (const auto& j : game::boardJumps(b)) {
-        if (!(p & game::holeBit(j.from)) || !(p & game::holeBit(j.over)) || (p & game::holeBit(j.to)))
+        if (!(p & game::holeBit(j.from)) || !(p & game::holeBit(j.over)) ||
+            (p & game::holeBit(j.to)))
           continue;
         any = true;
         const game::HoleMask q = game::afterJump(p, j);
@@ -165,7 +167,8 @@ TEST_F(Position, IsReadFromTheShownPegsOfTheActiveBoard) {
   core::Context ctx{form(), gs()};
   clickOn("Cross");
   tick();
-  EXPECT_EQ(game::readPosition(ctx), (game::BoardPosition{Board::Cross, game::startPegs(Board::Cross)}));
+  EXPECT_EQ(game::readPosition(ctx),
+            (game::BoardPosition{Board::Cross, game::startPegs(Board::Cross)}));
   EXPECT_EQ(game::pegOn(ctx, Board::Cross, 18), "small17");
   EXPECT_EQ(game::pegOn(ctx, Board::Cross, 17), "");
   // A peg off its hole by one pixel stands on no hole; a hidden one neither.

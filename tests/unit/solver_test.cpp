@@ -10,10 +10,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <mutex>
-#include <thread>
 #include <map>
+#include <mutex>
 #include <random>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -22,8 +22,8 @@
 namespace {
 
 using game::Board;
-using game::HoleMask;
 using game::holeBit;
+using game::HoleMask;
 using game::SolverJump;
 
 bool legal(HoleMask p, const SolverJump& j) {
@@ -123,7 +123,8 @@ std::vector<Perm> triangleSymmetries() {
     Perm p(16, 0);
     for (int a = 1; a <= 15; ++a)
       for (int b = 1; b <= 15; ++b)
-        if (coord[b] == std::array<int, 3>{coord[a][order[0]], coord[a][order[1]], coord[a][order[2]]})
+        if (coord[b] ==
+            std::array<int, 3>{coord[a][order[0]], coord[a][order[1]], coord[a][order[2]]})
           p[a] = b;
     out.push_back(p);
   } while (std::next_permutation(order.begin(), order.end()));
