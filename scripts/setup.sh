@@ -15,7 +15,7 @@ PACKAGES=(
 )
 if [[ "${1:-}" == "--tools" ]]; then
   # Only for regenerating the artwork; building the game does not need these.
-  PACKAGES+=(librsvg2-bin python3-fonttools python3-numpy vorbis-tools sox fonts-dejavu-extra)
+  PACKAGES+=(librsvg2-bin python3-fonttools python3-numpy python3-scipy vorbis-tools sox fonts-dejavu-extra)
 fi
 
 missing=()

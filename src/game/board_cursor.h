@@ -8,7 +8,6 @@
 
 namespace game {
 
-enum class Board { Cross, Triangle };
 enum class Step { Left, Right, Up, Down };
 
 // The hole one step leads to from hole `from` (1-based) of a board whose

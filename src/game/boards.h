@@ -4,6 +4,9 @@
 
 namespace game {
 
+// The two boards: the Cross on the window, the Triangle on the panel `level1`.
+enum class Board { Cross, Triangle };
+
 struct Place {
   int left, top;
 };
