@@ -12,7 +12,6 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "assets/assets.h"
@@ -268,7 +267,9 @@ struct Audio::Impl {
   bool effectsOn = true, musicOn = true, musicStarted = false;
   std::atomic<bool> musicLoaded{false};
   std::atomic<bool> stopLoading{false};
-  std::thread thread;
+  // An SDL thread, not a std::thread: SDL keeps per-thread state (its error
+  // text) that it frees only for the threads it made itself.
+  SDL_Thread* thread = nullptr;
 
   // The audio thread's own.
   bool subsystem = false;
@@ -299,10 +300,10 @@ struct Audio::Impl {
   }
 
   ~Impl() {
-    if (!thread.joinable()) return;
+    if (!thread) return;
     if (!musicLoaded.load()) stopLoading.store(true);
     poke([&] { quit = true; });
-    thread.join();
+    SDL_WaitThread(thread, nullptr);
   }
 
   void poke(const std::function<void()>& change = {}) {
@@ -438,17 +439,23 @@ Audio::~Audio() = default;
 
 void Audio::begin() {
   Impl& p = *impl_;
-  if (p.thread.joinable()) return;
+  if (p.thread) return;
   // Sound devices coming and going are nothing the window handles.
   SDL_EventState(SDL_AUDIODEVICEADDED, SDL_IGNORE);
   SDL_EventState(SDL_AUDIODEVICEREMOVED, SDL_IGNORE);
   p.poke();  // settle() waits for the thread's first round
-  p.thread = std::thread([&p] { p.run(); });
+  p.thread = SDL_CreateThread(
+      [](void* impl) {
+        static_cast<Impl*>(impl)->run();
+        return 0;
+      },
+      "tiberlund-audio", &p);
+  // Without a thread the game is silent, as without a device.
 }
 
 bool Audio::settle(std::chrono::milliseconds timeout) {
   Impl& p = *impl_;
-  if (!p.thread.joinable()) return false;
+  if (!p.thread) return false;
   std::unique_lock<std::mutex> lk(p.m);
   return p.settled.wait_for(lk, timeout, [&] { return p.handled == p.asked; });
 }
