@@ -73,6 +73,7 @@ void Keyboard::letter(const ui::KeyPress& k) {
   }
   if (k.letter == 'm') switchMusic();
   if (k.letter == 's') switchSounds();
+  if (k.letter == 'h' && onHint) onHint();
 }
 
 void Keyboard::enter() {

@@ -4,6 +4,8 @@
 // the centre of the hole or word under the cursor, elsewhere the named
 // control's own click handler through the window's dispatch, and only where
 // a mouse click could reach that control. No handler has a second path.
+#include <functional>
+
 #include "core/context.h"
 #include "game/board_cursor.h"
 
@@ -17,6 +19,9 @@ class Keyboard {
   void key(const ui::KeyPress& k);
   // A mouse button was pressed on the window: the ring goes.
   void pointerPressed();
+
+  // The hint (H); set by the window.
+  std::function<void()> onHint;
 
   // The sound switches of this run, turned by M and S; both start on.
   bool musicOn() const { return musicOn_; }

@@ -67,7 +67,8 @@ MainWindow::MainWindow(const ui::Services& services, const std::string& title, s
       music_(ctx_),
       send_(send ? scores::SendScores(ctx_, std::move(send)) : scores::SendScores(ctx_)),
       cursor_(ctx_),
-      keys_(ctx_, cursor_) {
+      keys_(ctx_, cursor_),
+      hints_(ctx_, cursor_) {
   buildLayout(services, title);
   wire();
 }
@@ -258,6 +259,12 @@ void MainWindow::wire() {
   // presses, which take the keyboard cursor away.
   form_.onKey = [this](const ui::KeyPress& k) { keys_.key(k); };
   form_.onPointerPress = [this] { keys_.pointerPressed(); };
+
+  // The hint, on H and on a right click on the board; after every handler
+  // and tick, the watch for a dead end.
+  keys_.onHint = [this] { hints_.ask(); };
+  form_.onRightClick = [this](int x, int y) { hints_.rightClick(x, y); };
+  form_.afterHandler = [this] { hints_.watch(); };
 }
 
 void MainWindow::create() {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/hints.h"
 #include "app/keyboard.h"
 #include "core/game_state.h"
 #include "game/board_cursor.h"
@@ -38,6 +39,7 @@ class MainWindow {
   // The keyboard cursor on the board (other modules may move it).
   game::BoardCursor& cursor() { return cursor_; }
   Keyboard& keyboard() { return keys_; }
+  Hints& hints() { return hints_; }
 
   static constexpr int kWidth = 592;
   static constexpr int kHeight = 460;
@@ -61,6 +63,7 @@ class MainWindow {
   scores::SendScores send_;
   game::BoardCursor cursor_;
   Keyboard keys_;
+  Hints hints_;
 };
 
 }  // namespace app

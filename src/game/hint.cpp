@@ -72,8 +72,33 @@ std::string pegOn(const core::Context& ctx, Board board, int hole) {
   return {};
 }
 
+std::vector<SolverJump> chosenPegJumps(const core::Context& ctx, const BoardPosition& at) {
+  std::vector<SolverJump> out;
+  const ui::Image* chosen = chosenPeg(ctx, at.board);
+  const int from = chosen ? holeUnder(at.board, *chosen) : 0;
+  if (!from) return out;
+  for (const SolverJump& j : boardJumps(at.board))
+    if (j.from == from && canJump(at.pegs, j)) out.push_back(j);
+  return out;
+}
+
 std::optional<HintResult> applyHint(const core::Context& ctx, Solver& solver,
                                     const BoardPosition& asked, const SolverAnswer& answer) {
+  std::optional<SolverJump> chosenWins;
+  if (readPosition(ctx) == asked && answer.win && __builtin_popcountll(asked.pegs) > 1) {
+    for (const SolverJump& j : chosenPegJumps(ctx, asked)) {
+      if (solver.solve(asked.board, afterJump(asked.pegs, j)).win) {
+        chosenWins = j;
+        break;
+      }
+    }
+  }
+  return applyHint(ctx, asked, answer, chosenWins);
+}
+
+std::optional<HintResult> applyHint(const core::Context& ctx, const BoardPosition& asked,
+                                    const SolverAnswer& answer,
+                                    const std::optional<SolverJump>& chosenWins) {
   const BoardPosition now = readPosition(ctx);
   if (!(now == asked)) return std::nullopt;
   HintResult r;
@@ -88,18 +113,14 @@ std::optional<HintResult> applyHint(const core::Context& ctx, Solver& solver,
     return r;
   }
   // A chosen peg that has a winning jump keeps its choice.
-  if (ui::Image* chosen = chosenPeg(ctx, now.board)) {
-    if (const int from = holeUnder(now.board, *chosen)) {
-      for (const SolverJump& j : boardJumps(now.board)) {
-        if (j.from != from || !canJump(now.pegs, j)) continue;
-        if (solver.solve(now.board, afterJump(now.pegs, j)).win) {
-          r.kind = HintResult::Kind::Target;
-          r.from = j.from;
-          r.to = j.to;
-          r.peg = chosen->name();
-          return r;
-        }
-      }
+  if (ui::Image* chosen = chosenPeg(ctx, now.board); chosen && chosenWins) {
+    const SolverJump& j = *chosenWins;
+    if (holeUnder(now.board, *chosen) == j.from && canJump(now.pegs, j)) {
+      r.kind = HintResult::Kind::Target;
+      r.from = j.from;
+      r.to = j.to;
+      r.peg = chosen->name();
+      return r;
     }
   }
   const SolverJump& j = answer.jump;

@@ -4,6 +4,7 @@
 // would, and the watch that tells when a jump has left no jump at all.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/context.h"
 #include "game/solver.h"
@@ -51,6 +52,15 @@ HintResult hint(const core::Context& ctx, Solver& solver);
 // comes back: ask again.
 std::optional<HintResult> applyHint(const core::Context& ctx, Solver& solver,
                                     const BoardPosition& asked, const SolverAnswer& answer);
+// The same with every answer in hand, so that nothing is solved here (the
+// window's thread never waits for the solver): `chosenWins` is a winning
+// jump of the chosen peg when that peg has one, nullopt when it has none.
+std::optional<HintResult> applyHint(const core::Context& ctx, const BoardPosition& asked,
+                                    const SolverAnswer& answer,
+                                    const std::optional<SolverJump>& chosenWins);
+// The jumps that the chosen peg of the position's board can make in it;
+// none when no peg is chosen.
+std::vector<SolverJump> chosenPegJumps(const core::Context& ctx, const BoardPosition& at);
 
 // Tells of a dead end once: more than one peg left and no jump at all.
 class DeadEndWatch {

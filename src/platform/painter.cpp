@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "assets/assets.h"
+#include "platform/tooltip_window.h"
+#include "platform/window_note.h"
 
 namespace platform {
 
@@ -314,6 +316,7 @@ void Painter::drawCheck(const ui::CheckBox& c, const SDL_Rect& box, bool focused
 
 void Painter::drawOverlay(const ui::Form& form) {
   if (const ui::Form::Ring* ring = form.ringShown()) ring_.draw(*ring);
+  if (!note_.empty()) drawTooltipFace(*this, noteBox(fonts_, note_), note_);
 }
 
 }  // namespace platform

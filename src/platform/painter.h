@@ -48,6 +48,8 @@ class Painter {
   FontLibrary& fonts() { return fonts_; }
   // Drops every rendered text (after fonts change).
   void forgetText();
+  // The note drawn over the controls from the next draw on; empty: none.
+  void setNote(std::string text) { note_ = std::move(text); }
 
  private:
   struct Picture {
@@ -65,7 +67,8 @@ class Painter {
   void drawEdit(const ui::EditBox& e, const SDL_Rect& box, bool focused);
   void drawCheck(const ui::CheckBox& c, const SDL_Rect& box, bool focused);
   void drawList(const ui::ListBox& l, const SDL_Rect& box);
-  // What lies over the controls and is none of them: the keyboard's ring.
+  // What lies over the controls and is none of them: the keyboard's ring
+  // and the note.
   void drawOverlay(const ui::Form& form);
   void setClip(const SDL_Rect& r);
 
@@ -76,6 +79,7 @@ class Painter {
   std::map<TextKey, Text> texts_;
   const ui::Form* form_ = nullptr;
   KeyRingPainter ring_;
+  std::string note_;
 };
 
 }  // namespace platform

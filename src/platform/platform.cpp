@@ -22,6 +22,8 @@
 #include "platform/painter.h"
 #include "platform/shape.h"
 #include "platform/tooltip_window.h"
+#include "platform/window_note.h"
+#include "platform/window_thread.h"
 #include "platform/x11_window.h"
 
 namespace platform {
@@ -220,6 +222,12 @@ struct Platform::Impl {
 
   bool textInputOn = false;
 
+  // Work of other threads for the window's thread.
+  WindowPoster poster;
+  // The form's note: the serial drawn last, and when it goes (-1: none shows).
+  std::uint64_t noteSerial = 0;
+  std::int64_t noteEnd = -1;
+
   ~Impl() {
     painter.reset();
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -248,7 +256,30 @@ struct Platform::Impl {
   }
 
   void drawIfNeeded() {
+    updateNote();
     if (form && (form->dirty() || repaint)) draw();
+  }
+  // A new note of the form shows from now for kNoteMs; one whose time is
+  // over goes. Either is a redraw.
+  void updateNote() {
+    if (!form || !painter) return;
+    const ui::Form::Note& n = form->note();
+    if (n.serial != noteSerial) {
+      noteSerial = n.serial;
+      noteEnd = n.text.empty() ? -1 : now() + kNoteMs;
+      painter->setNote(n.text);
+      repaint = true;
+    } else if (noteEnd >= 0 && now() >= noteEnd) {
+      noteEnd = -1;
+      painter->setNote({});
+      repaint = true;
+    }
+  }
+  // A wait (ms, -1: none) cut short where the note that shows ends.
+  std::int64_t untilNoteEnds(std::int64_t t) const {
+    if (noteEnd < 0) return t;
+    const std::int64_t d = std::max<std::int64_t>(0, noteEnd - now());
+    return t < 0 ? d : std::min(t, d);
   }
 
   void endDrag() {
@@ -328,7 +359,7 @@ std::int64_t Platform::Impl::timeout(std::int64_t timerWait) {
     std::int64_t d = std::max<std::int64_t>(0, tipDue - now());
     t = t < 0 ? d : std::min(t, d);
   }
-  return t;
+  return untilNoteEnds(t);
 }
 
 void Platform::Impl::mouseMoved(int x, int y) {
@@ -607,7 +638,7 @@ void ModalErrorBox::show(const std::string& title, const std::string& text) {
       std::int64_t wait =
           runTimers && !p.form->quietSinceTick() ? p.form->runTimers(Platform::Impl::now()) : -1;
       p.drawIfNeeded();
-      return (wait < 0 || p.form->quietSinceTick()) ? -1 : wait;
+      return p.untilNoteEnds((wait < 0 || p.form->quietSinceTick()) ? -1 : wait);
     };
     host.gameEvent = [&p](const SDL_Event& ev) {
       if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) p.repaint = true;
@@ -681,8 +712,8 @@ Platform::~Platform() {
 
 ui::Services Platform::services() {
   Impl& p = *impl_;
-  return ui::Services{&p.audio->sound(), &p.audio->music(), &p.fonts, &p.cursors,
-                      &p.opener,         &p.errors,         &p.fonts, &p.longWork};
+  return ui::Services{&p.audio->sound(), &p.audio->music(), &p.fonts,    &p.cursors, &p.opener,
+                      &p.errors,         &p.fonts,          &p.longWork, &p.poster};
 }
 
 int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) {
@@ -727,6 +758,8 @@ int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) 
   p.audio->begin();
   bool activated = false;
   while (!form.closed()) {
+    // What other threads posted (the solver's answers), between events.
+    p.poster.run([&form](const char* what) { form.showError(what); });
     // A tick after a tick with no handler in between can change nothing.
     std::int64_t wait = form.quietSinceTick() ? -1 : form.runTimers(Impl::now());
     p.drawIfNeeded();

@@ -24,6 +24,12 @@ SDL_Point tooltipSize(FontLibrary& fonts, const std::string& text) {
   return {tw + 8, th + 4};
 }
 
+void drawTooltipFace(Painter& p, const SDL_Rect& box, const std::string& text) {
+  p.fill(box, kBlack);
+  p.fill({box.x + 1, box.y + 1, std::max(0, box.w - 2), std::max(0, box.h - 2)}, kBack);
+  p.text("", kTextPx, false, text, box.x + 4, box.y + 2, kBlack);
+}
+
 SDL_Rect placeTooltip(SDL_Point size, SDL_Point pointer, const SDL_Rect& screen) {
   SDL_Rect r{pointer.x, pointer.y + kBelowPointer, size.x, size.y};
   if (r.y + r.h > screen.y + screen.h) r.y = pointer.y - r.h - kAbovePointer;
@@ -43,11 +49,7 @@ void TooltipWindow::show(SDL_Window* owner, const std::string& text, SDL_Point p
   if (SDL_Renderer* r = SDL_CreateSoftwareRenderer(picture)) {
     {
       Painter p(r, fonts_);
-      const SDL_Rect all{0, 0, box.w, box.h};
-      p.fill(all, kBack);
-      SDL_SetRenderDrawColor(r, kBlack.r, kBlack.g, kBlack.b, kBlack.a);
-      SDL_RenderDrawRect(r, &all);
-      p.text("", kTextPx, false, text, 4, 2, kBlack);
+      drawTooltipFace(p, {0, 0, box.w, box.h}, text);
     }
     SDL_RenderPresent(r);
     SDL_DestroyRenderer(r);

@@ -19,6 +19,11 @@ namespace platform {
 // margin and a one-pixel frame.
 SDL_Point tooltipSize(FontLibrary& fonts, const std::string& text);
 
+class Painter;
+// Draws a tip's face for `text` over `box` (its size from tooltipSize): the
+// pale yellow ground, a one-pixel black frame and the text in black.
+void drawTooltipFace(Painter& p, const SDL_Rect& box, const std::string& text);
+
 // Where a tip of `size` goes for the pointer at `pointer` (screen
 // coordinates): its left edge at the pointer, its top 20 pixels below the
 // pointer or, where the screen ends below, right above it; moved left or

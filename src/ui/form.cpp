@@ -22,6 +22,10 @@ void Form::guarded(const F& f, const Args&... args) {
   }
 }
 
+void Form::handled() {
+  if (afterHandler) guarded(afterHandler);
+}
+
 Form::Form(std::string name, int width, int height) : Control(this, Kind::Form, std::move(name), nullptr) {
   setSize(width, height);
   byName_[lower(this->name())] = this;
@@ -82,6 +86,7 @@ void Form::pointerPressed() {
 
 void Form::mouseDown(int x, int y, MouseButton button) {
   pointerPressed();
+  if (button == MouseButton::Right) rightPressed_ = hitTest(x, y);
   if (button != MouseButton::Left) return;
   pressed_ = hitTest(x, y);
   pressScroll_ = 0;
@@ -94,6 +99,12 @@ void Form::mouseDown(int x, int y, MouseButton button) {
 }
 
 void Form::mouseUp(int x, int y, MouseButton button) {
+  if (button == MouseButton::Right) {
+    Control* pressed = rightPressed_;
+    rightPressed_ = nullptr;
+    if (pressed && hitTest(x, y) == pressed && onRightClick) guarded(onRightClick, x, y);
+    return;
+  }
   if (button != MouseButton::Left) return;
   Control* pressed = pressed_;
   pressed_ = nullptr;
@@ -154,6 +165,7 @@ void Form::forget(Control* c) {
     focused_ = nullptr;
   }
   if (pressed_ && under(pressed_)) pressed_ = nullptr;
+  if (rightPressed_ && under(rightPressed_)) rightPressed_ = nullptr;
 }
 
 void Form::key(const KeyPress& k) {
@@ -202,6 +214,12 @@ void Form::setRing(const Ring& r) {
   if (wasShown || ringShown()) markDirty();
 }
 
+void Form::showNote(std::string text) {
+  note_.text = std::move(text);
+  ++note_.serial;
+  markDirty();
+}
+
 const Form::Ring* Form::ringShown() const {
   const Control* a = ring_.anchor;
   if (!a || !a->showing()) return nullptr;
@@ -227,6 +245,7 @@ void Form::dispatch(const std::function<void()>& handler) {
   } catch (...) {
     showError("Unknown error");
   }
+  handled();
 }
 
 void Form::showError(const std::string& message) {
@@ -258,6 +277,7 @@ std::int64_t Form::runTimers(std::int64_t nowMs) {
         } catch (...) {
           showError("Unknown error");
         }
+        handled();
       }
     }
     if (t->enabled_) {
@@ -278,6 +298,7 @@ void Form::tick() {
       } catch (const std::exception& e) {
         showError(e.what());
       }
+      handled();
     }
   }
   markDirty();

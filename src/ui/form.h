@@ -89,6 +89,14 @@ class Form : public Control {
   // routed (also a press that drags the window).
   void pointerPressed();
   std::function<void()> onPointerPress;
+  // A click of the right button (a press and a release over the same
+  // control) runs this with the window point, through the error dispatch.
+  // The left button's clicks and handlers are not touched by it.
+  std::function<void(int x, int y)> onRightClick;
+  // Runs after every handler the form runs, an input handler through
+  // dispatch or a timer's tick, also after one that failed: the place to
+  // watch what the handlers did.
+  std::function<void()> afterHandler;
 
   // Clicks a control without the mouse: runs its click handler through the
   // dispatch, if a click at the centre of its box would reach it. The
@@ -115,6 +123,15 @@ class Form : public Control {
   const Ring& ring() const { return ring_; }
   // The ring to draw now, or nullptr.
   const Ring* ringShown() const;
+  // A short note that the platform shows over the window for a few seconds
+  // (it is no control and takes no clicks). Each showNote is a new note,
+  // with a new serial, that replaces the one before.
+  struct Note {
+    std::string text;
+    std::uint64_t serial = 0;
+  };
+  void showNote(std::string text);
+  const Note& note() const { return note_; }
   Control* focused() const { return focused_; }
   void setFocus(Control* c);
   // Moves the focus along the tab order (the creation order of the showing
@@ -172,6 +189,7 @@ class Form : public Control {
   // redraw and the tick that a handler's dispatch asks for.
   template <class F, class... Args>
   void guarded(const F& f, const Args&... args);
+  void handled();  // runs afterHandler
 
   std::vector<std::unique_ptr<Control>> owned_;
   std::vector<std::unique_ptr<Timer>> timers_;
@@ -180,10 +198,12 @@ class Form : public Control {
   std::string title_, caption_;
   Color color_{0, 85, 125};
   Control* pressed_ = nullptr;
+  Control* rightPressed_ = nullptr;
   int pressScroll_ = 0;  // how far the pressed edit box was scrolled when pressed
   Control* focused_ = nullptr;
   Control* dragControl_ = nullptr;
   Ring ring_;
+  Note note_;
   int errorShowing_ = 0;
   bool activity_ = true;
   bool closed_ = false;

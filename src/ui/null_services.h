@@ -1,6 +1,10 @@
 #pragma once
 // Services that do nothing but remember what was asked of them: the game
 // runs headless with these, and tests read what the handlers requested.
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,6 +82,43 @@ class InlineWork : public LongWork {
   int runs = 0;
 };
 
+// Keeps the work posted from other threads until the test runs it on its
+// own thread, as the event loop would between events.
+class PostedWork : public WindowThread {
+ public:
+  void post(std::function<void()> work) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      queue_.push_back(std::move(work));
+    }
+    posted_.notify_all();
+  }
+  // Runs what has been posted so far; returns how much that was.
+  std::size_t run() {
+    std::deque<std::function<void()>> now;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      now.swap(queue_);
+    }
+    for (auto& w : now) w();
+    return now.size();
+  }
+  // Waits until something is posted (at most `limit`), then runs it all.
+  // Returns how much ran: 0 when nothing came in time.
+  std::size_t waitAndRun(std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      posted_.wait_for(lock, limit, [this] { return !queue_.empty(); });
+    }
+    return run();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable posted_;
+  std::deque<std::function<void()>> queue_;
+};
+
 // Every character 8 pixels wide: enough for layout rules in tests.
 class FixedWidthText : public TextMeasurer {
  public:
@@ -93,8 +134,9 @@ struct RecordingServices {
   RecordingErrorBox errors;
   FixedWidthText text;
   InlineWork longWork;
+  PostedWork posted;
   Services services() {
-    return Services{&sound, &music, &fonts, &cursors, &opener, &errors, &text, &longWork};
+    return Services{&sound, &music, &fonts, &cursors, &opener, &errors, &text, &longWork, &posted};
   }
 };
 

@@ -84,6 +84,16 @@ class LongWork {
   virtual void run(const std::function<void(int cancelFd)>& work) = 0;
 };
 
+// Hands work to the window's thread from any thread: the event loop runs it
+// there soon after, between other events (never inside a handler, never
+// while the error box is open). Thread-safe; the work is run once, in the
+// order posted, and must not throw.
+class WindowThread {
+ public:
+  virtual ~WindowThread() = default;
+  virtual void post(std::function<void()> work) = 0;
+};
+
 struct Services {
   SoundPlayer* sound = nullptr;
   MusicOutput* music = nullptr;
@@ -93,6 +103,7 @@ struct Services {
   ErrorBox* errors = nullptr;
   TextMeasurer* text = nullptr;
   LongWork* longWork = nullptr;
+  WindowThread* thread = nullptr;
 };
 
 }  // namespace ui
