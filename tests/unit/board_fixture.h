@@ -1,10 +1,13 @@
 #pragma once
 // A game on one board of the headless main window, played through clicks on
 // its holes and pegs.
+#include <deque>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "game/solver.h"
 #include "window_fixture.h"
 
 namespace testing_support {
@@ -31,6 +34,30 @@ inline const std::vector<std::pair<int, int>> kTriangleSolution = {
     {12, 5}, {10, 8},  {2, 9},  {3, 10}, {7, 2},   {1, 4},   {14, 12},
     {4, 13}, {12, 14}, {15, 6}, {6, 13}, {14, 12}, {11, 13},
 };
+
+// Jumps (by hole numbers) from the start of the board to the first position
+// met, breadth first, that has more than one peg and no jump.
+inline std::vector<game::SolverJump> pathToDeadEnd(game::Board b) {
+  std::map<game::HoleMask, std::vector<game::SolverJump>> seen{{game::startPegs(b), {}}};
+  std::deque<game::HoleMask> todo{game::startPegs(b)};
+  while (!todo.empty()) {
+    const game::HoleMask p = todo.front();
+    todo.pop_front();
+    bool any = false;
+    for (const auto& j : game::boardJumps(b)) {
+      if (!(p & game::holeBit(j.from)) || !(p & game::holeBit(j.over)) || (p & game::holeBit(j.to)))
+        continue;
+      any = true;
+      const game::HoleMask q = game::afterJump(p, j);
+      if (seen.count(q)) continue;
+      seen[q] = seen[p];
+      seen[q].push_back(j);
+      todo.push_back(q);
+    }
+    if (!any) return seen[p];
+  }
+  return {};
+}
 
 struct Look {
   int left, top;

@@ -1,6 +1,10 @@
 // The form library on its own: stacking, clicks, focus, editing, timers.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "ui/form.h"
 #include "ui/null_services.h"
 
@@ -62,6 +66,41 @@ TEST_F(FormTest, AClickIsAPressAndAReleaseOverTheSameControl) {
   late->hide();
   form.click(95, 10);
   EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(FormTest, ARightClickIsAPressAndAReleaseOverTheSameControlAndNoLeftClick) {
+  int clicks = 0;
+  std::vector<std::pair<int, int>> right;
+  late->onClick = [&] { ++clicks; };
+  form.onRightClick = [&](int x, int y) { right.push_back({x, y}); };
+  form.mouseDown(95, 10, ui::MouseButton::Right);
+  form.mouseUp(97, 12, ui::MouseButton::Right);
+  form.mouseDown(95, 10, ui::MouseButton::Right);
+  form.mouseUp(150, 90, ui::MouseButton::Right);  // released over another control
+  form.click(95, 10);                             // the left button
+  form.mouseDown(95, 10, ui::MouseButton::Right);
+  late->hide();  // the pressed control hides before the release
+  late->show();
+  form.mouseUp(95, 10, ui::MouseButton::Right);
+  EXPECT_EQ(right, (std::vector<std::pair<int, int>>{{97, 12}}));
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(FormTest, AfterHandlerRunsAfterEveryHandlerAndTickAlsoOneThatFailed) {
+  std::vector<std::string> order;
+  form.afterHandler = [&] { order.push_back("after"); };
+  late->onClick = [&] {
+    order.push_back("click");
+    throw ui::Error("broken");
+  };
+  auto& t = form.addTimer("t", 1);
+  t.onTimer = [&] { order.push_back("tick"); };
+  t.setEnabled(true);
+  form.click(95, 10);
+  form.runTimers(5);
+  form.tick();
+  EXPECT_EQ(order, (std::vector<std::string>{"click", "after", "tick", "after", "tick", "after"}));
+  EXPECT_EQ(rec.errors.shown.size(), 1u);
 }
 
 TEST_F(FormTest, TabOrderFollowsCreationAndSkipsHiddenControls) {

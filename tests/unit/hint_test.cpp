@@ -3,8 +3,6 @@
 // under a panel, and the dead-end watch.
 #include "game/hint.h"
 
-#include <deque>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -26,29 +24,8 @@ class Hints : public testing_support::BoardGame,
   int selectedPeg() { return cross() ? gs().crossSelectedPeg : gs().triangleSelectedPeg; }
   std::string mark() const { return cross() ? "bily" : "bily2"; }
   HintResult hint() { return game::hint(ctx(), solver); }
-  // Every jump from the start to the first dead end found, breadth first.
   std::vector<game::SolverJump> pathToDeadEnd() {
-    const Board b = cross() ? Board::Cross : Board::Triangle;
-    std::map<game::HoleMask, std::vector<game::SolverJump>> seen{{game::startPegs(b), {}}};
-    std::deque<game::HoleMask> todo{game::startPegs(b)};
-    while (!todo.empty()) {
-      const game::HoleMask p = todo.front();
-      todo.pop_front();
-      bool any = false;
-      for (const auto& j : game::boardJumps(b)) {
-        if (!(p & game::holeBit(j.from)) || !(p & game::holeBit(j.over)) ||
-            (p & game::holeBit(j.to)))
-          continue;
-        any = true;
-        const game::HoleMask q = game::afterJump(p, j);
-        if (seen.count(q)) continue;
-        seen[q] = seen[p];
-        seen[q].push_back(j);
-        todo.push_back(q);
-      }
-      if (!any) return seen[p];
-    }
-    return {};
+    return testing_support::pathToDeadEnd(cross() ? Board::Cross : Board::Triangle);
   }
   game::Solver solver;
 };
