@@ -4,7 +4,8 @@
 // and of a dead end. The solver answers on threads of its own, so the window
 // never waits: an answer comes back to the window's thread through the
 // WindowThread service and is applied there if the board is still the one
-// asked about. A newer question replaces an older one.
+// asked about (without that service no answer comes back). A newer
+// question replaces an older one.
 #include <condition_variable>
 #include <functional>
 #include <mutex>
