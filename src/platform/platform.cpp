@@ -25,6 +25,7 @@
 #include "platform/window_note.h"
 #include "platform/window_thread.h"
 #include "platform/x11_window.h"
+#include "platform/x11_window_input.h"
 
 namespace platform {
 
@@ -220,7 +221,11 @@ struct Platform::Impl {
   Tooltip tip;
   TooltipWindow tipWindow{fonts};
 
-  bool textInputOn = false;
+  bool textInputOn = false;  // SDL's own text input
+  // The local input method, opened when an edit box first takes the focus.
+  bool imDeferred = false;
+  bool imFocus = false;
+  DeferredInputMethod im;
 
   // Work of other threads for the window's thread.
   WindowPoster poster;
@@ -456,6 +461,8 @@ void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& on
         buttonRootY = ry;
         haveButtonPosition = true;
       }
+      if (imDeferred && imFocus)
+        if (std::optional<std::string> typed = im.text(ev)) form->textInput(*typed);
       // Hover and tooltips follow the X server's motions too: SDL misses the
       // first motion after a right-button release.
       if (!dragging && x11MotionPosition(ev, window, bx, by)) {
@@ -600,9 +607,17 @@ void Platform::Impl::afterBatch() {
   }
   bool wantText =
       form->focused() && form->focused()->kind() == ui::Kind::Edit && form->focused()->showing();
-  if (wantText != textInputOn) {
-    textInputOn = wantText;
-    if (wantText)
+  if (imDeferred) {
+    if (wantText) im.open(window);
+    im.settle();
+    if (wantText != imFocus) im.focus(wantText);
+    imFocus = wantText;
+  }
+  // SDL's text input serves when the game's own input method does not.
+  bool wantSdlText = wantText && (!imDeferred || im.unavailable());
+  if (wantSdlText != textInputOn) {
+    textInputOn = wantSdlText;
+    if (wantSdlText)
       SDL_StartTextInput();
     else
       SDL_StopTextInput();
@@ -658,6 +673,11 @@ void ModalErrorBox::show(const std::string& title, const std::string& text) {
 }
 
 Platform::Platform() : impl_(std::make_unique<Impl>()) {
+  impl_->trace = [] {
+    const char* t = std::getenv("TIBERLUND_TRACE_FRAMES");
+    return t && *t && *t != '0';
+  }();
+  if (impl_->trace) impl_->traceLine("phase:main");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -668,11 +688,15 @@ Platform::Platform() : impl_(std::make_unique<Impl>()) {
   // Before SDL's X11 driver starts: it chains its own handler to this one and
   // puts this one back when it ends, while it closes its connections.
   tolerateStaleX11Wakeups();
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::string why = SDL_GetError();
-    SDL_Quit();
-    throw StartupError("cannot open the display: " +
-                       (why.empty() ? std::string("no video device") : why));
+  {
+    StartupEnvironment quickStart;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      std::string why = SDL_GetError();
+      SDL_Quit();
+      throw StartupError("cannot open the display: " +
+                         (why.empty() ? std::string("no video device") : why));
+    }
+    impl_->imDeferred = quickStart.inputMethodDeferred();
   }
   // Without a display SDL falls back to its offscreen driver, where nobody
   // would see the game: that is no display, unless asked for by name.
@@ -690,11 +714,9 @@ Platform::Platform() : impl_(std::make_unique<Impl>()) {
     throw StartupError("cannot start the font renderer: " + why);
   }
   IMG_Init(IMG_INIT_PNG);
-  impl_->trace = [] {
-    const char* t = std::getenv("TIBERLUND_TRACE_FRAMES");
-    return t && *t && *t != '0';
-  }();
+  if (impl_->trace) impl_->traceLine("phase:sdl-ready");
   impl_->audio = std::make_unique<Audio>();  // starts after the first frame
+  if (impl_->trace) impl_->traceLine("phase:audio-ready");
 }
 
 Platform::~Platform() {
@@ -722,6 +744,7 @@ int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) 
     form.close();
     return 0;
   }
+  if (p.trace) p.traceLine("phase:run");
   // The pictures on screen at first decode on a few threads while the
   // window is made.
   std::vector<std::string> names;
@@ -742,7 +765,9 @@ int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) 
       if (s) SDL_FreeSurface(s);
     throw;
   }
+  if (p.trace) p.traceLine("phase:window");
   surfaces = decoding.get();
+  if (p.trace) p.traceLine("phase:decoded");
   SDL_Surface* skin = nullptr;
   for (std::size_t i = 0; i < names.size(); ++i) {
     p.painter->adopt(names[i], surfaces[i]);
@@ -752,7 +777,9 @@ int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) 
   p.shapeWindow(skin);
   for (SDL_Surface* s : surfaces)
     if (s) SDL_FreeSurface(s);
+  if (p.trace) p.traceLine("phase:shaped");
   SDL_ShowWindow(p.window);
+  if (p.trace) p.traceLine("phase:shown");
   p.draw();
   // The audio starts on its own thread, once the first frame is on the screen.
   p.audio->begin();
