@@ -53,7 +53,15 @@ std::string fcMatch(const char* pattern) {
 
 }  // namespace
 
+void FontLibrary::lookAhead() {
+  if (searchedSans_ || lookedUp_.valid()) return;
+  lookedUp_ = std::async(std::launch::async, [] {
+    return std::make_pair(fcMatch("sans-serif"), fcMatch("sans-serif:bold"));
+  });
+}
+
 FontLibrary::~FontLibrary() {
+  if (lookedUp_.valid()) lookedUp_.wait();
   for (auto& [key, f] : open_)
     if (f) TTF_CloseFont(f);
 }
@@ -87,6 +95,12 @@ bool FontLibrary::addFontFile(const std::string& path) {
 }
 
 std::string FontLibrary::fallbackFile(bool bold) {
+  if (lookedUp_.valid()) {
+    auto [regular, boldFile] = lookedUp_.get();
+    sans_ = std::move(regular);
+    sansBold_ = std::move(boldFile);
+    searchedSans_ = searchedSansBold_ = true;
+  }
   if (bold) {
     if (!searchedSansBold_) {
       searchedSansBold_ = true;

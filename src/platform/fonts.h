@@ -8,6 +8,7 @@
 // Measuring and drawing use the same TTF_Font, so they always agree.
 #include <SDL_ttf.h>
 
+#include <future>
 #include <map>
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@ class FontLibrary : public ui::FontService, public ui::TextMeasurer {
   FontLibrary& operator=(const FontLibrary&) = delete;
   ~FontLibrary() override;
 
+  // Starts looking up the sans-serif faces on a helper thread: fontconfig's
+  // first match loads its whole configuration (about 10 ms), which then
+  // runs beside the start of the window instead of before it.
+  void lookAhead();
+
   bool addFontFile(const std::string& path) override;
   int textWidth(const std::string& fontName, int pixelHeight, bool bold,
                 std::string_view text) override;
@@ -50,6 +56,7 @@ class FontLibrary : public ui::FontService, public ui::TextMeasurer {
   std::map<std::string, std::string> families_;  // lower-case family -> file
   std::map<std::tuple<std::string, int, bool>, TTF_Font*> open_;
   std::string sans_, sansBold_;
+  std::future<std::pair<std::string, std::string>> lookedUp_;
   bool searchedSans_ = false, searchedSansBold_ = false;
   bool added_ = false;
 };

@@ -678,6 +678,7 @@ Platform::Platform() : impl_(std::make_unique<Impl>()) {
     return t && *t && *t != '0';
   }();
   if (impl_->trace) impl_->traceLine("phase:main");
+  impl_->fonts.lookAhead();
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
