@@ -1,9 +1,11 @@
 #include "platform/painter.h"
 
-#include <SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "assets/assets.h"
@@ -32,42 +34,93 @@ SDL_Color toSdl(ui::Color c) { return SDL_Color{c.r, c.g, c.b, 255}; }
 
 }  // namespace
 
+SDL_Surface* decodePng(const void* data, std::size_t size) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&png, data, size)) return nullptr;
+  // ARGB8888 is one 32-bit word a pixel: B, G, R, A in memory on little-endian machines.
+  png.format = SDL_BYTEORDER == SDL_LIL_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(png.width),
+                                                  static_cast<int>(png.height), 32,
+                                                  SDL_PIXELFORMAT_ARGB8888);
+  if (!s || !png_image_finish_read(&png, nullptr, s->pixels, s->pitch, nullptr)) {
+    png_image_free(&png);
+    if (s) SDL_FreeSurface(s);
+    return nullptr;
+  }
+  return s;
+}
+
 SDL_Surface* loadPictureSurface(const std::string& name) {
   const assets::Asset* a = assets::find(name);
   if (!a) return nullptr;
-  SDL_RWops* rw = SDL_RWFromConstMem(a->begin, static_cast<int>(a->end - a->begin));
-  if (!rw) return nullptr;
-  SDL_Surface* raw = IMG_Load_RW(rw, 1);
-  if (!raw) return nullptr;
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(raw);
-  return argb;
+  return decodePng(a->begin, static_cast<std::size_t>(a->end - a->begin));
 }
 
-std::vector<SDL_Surface*> loadPictureSurfaces(const std::vector<std::string>& names) {
-  std::vector<SDL_Surface*> out(names.size(), nullptr);
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < names.size();)
-      out[i] = loadPictureSurface(names[i]);
-  };
-  unsigned helpers = std::min<unsigned>(3, std::max(1u, std::thread::hardware_concurrency()) - 1);
-  helpers = std::min<unsigned>(helpers, static_cast<unsigned>(names.size() / 2));
-  std::vector<std::thread> threads;
-  for (unsigned t = 0; t < helpers; ++t) threads.emplace_back(work);
-  work();
-  for (auto& t : threads) t.join();
-  return out;
-}
+namespace {
 
-bool isLime(SDL_Surface* s, int x, int y) {
-  if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return false;
-  auto* row = static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
-  Uint32 p = reinterpret_cast<const Uint32*>(row)[x];
-  return (p & 0x00FFFFFFu) == 0x0000FF00u;
-}
+// One picture on its way into a texture.
+struct Decoding {
+  const assets::Asset* asset = nullptr;
+  png_image png{};
+  SDL_Texture* texture = nullptr;
+  void* pixels = nullptr;
+  int pitch = 0;
+  bool ok = false, keyed = false, opaque = false;
 
-bool usesLimeKey(SDL_Surface* s) { return s && s->h > 0 && isLime(s, 0, s->h - 1); }
+  // On the game's thread: reads the size and makes the texture to decode into.
+  void begin(SDL_Renderer* renderer, const std::string& name) {
+    asset = assets::find(name);
+    if (!asset) return;
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, asset->begin,
+                                          static_cast<std::size_t>(asset->end - asset->begin)))
+      return;
+    png.format = SDL_BYTEORDER == SDL_LIL_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                static_cast<int>(png.width), static_cast<int>(png.height));
+    if (texture && SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) pixels = nullptr;
+    if (!pixels) png_image_free(&png);
+  }
+  // On any thread.
+  void decode(const std::string& name,
+              const std::function<void(const std::string&, const PixelView&)>& decoded) {
+    if (!pixels) return;
+    ok = png_image_finish_read(&png, nullptr, pixels, pitch, nullptr) != 0;
+    if (!ok) {
+      png_image_free(&png);
+      return;
+    }
+    PixelView view{static_cast<const Uint32*>(pixels), static_cast<int>(png.width),
+                   static_cast<int>(png.height), pitch};
+    if (decoded) decoded(name, view);
+    keyed = view.usesLimeKey();
+    opaque = true;
+    for (int y = 0; y < view.h; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) +
+                                            static_cast<std::ptrdiff_t>(y) * pitch);
+      for (int x = 0; x < view.w; ++x) {
+        // The lime key becomes see-through, as SDL makes a colour key.
+        if (keyed && (row[x] & 0x00FFFFFFu) == 0x0000FF00u) row[x] &= 0x00FFFFFFu;
+        if ((row[x] >> 24) != 0xFF) opaque = false;
+      }
+    }
+  }
+  // On the game's thread again.
+  void end() {
+    if (!texture) return;
+    if (pixels) SDL_UnlockTexture(texture);
+    if (!ok) {
+      SDL_DestroyTexture(texture);
+      texture = nullptr;
+      return;
+    }
+    // A picture with no see-through pixel is copied, not blended.
+    SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  }
+};
+
+}  // namespace
 
 Painter::Painter(SDL_Renderer* renderer, FontLibrary& fonts)
     : renderer_(renderer), fonts_(fonts), ring_(renderer) {}
@@ -84,25 +137,85 @@ void Painter::forgetText() {
   texts_.clear();
 }
 
-void Painter::adopt(const std::string& name, SDL_Surface* s) {
-  if (pictures_.count(name)) return;
-  Picture p;
-  if (s) {
-    if (usesLimeKey(s)) SDL_SetColorKey(s, SDL_TRUE, SDL_MapRGB(s->format, 0, 255, 0));
-    p.texture = SDL_CreateTextureFromSurface(renderer_, s);
-    p.w = s->w;
-    p.h = s->h;
-    SDL_SetColorKey(s, SDL_FALSE, 0);
+struct Painter::Loading::Work {
+  std::vector<std::string> names;
+  std::vector<Decoding> items;
+  std::vector<char> done;
+  std::atomic<std::size_t> next{0};
+  std::mutex lock;
+  std::condition_variable doneOne;
+  std::function<void(const std::string&, const PixelView&)> decoded;
+  std::vector<std::thread> threads;
+
+  void decodeSome() {
+    for (std::size_t i; (i = next.fetch_add(1)) < items.size();) {
+      items[i].decode(names[i], decoded);
+      std::lock_guard<std::mutex> g(lock);
+      done[i] = 1;
+      doneOne.notify_all();
+    }
   }
-  pictures_.emplace(name, p);
+};
+
+Painter::Loading::Loading(Painter& painter, const std::vector<std::string>& names,
+                          std::function<void(const std::string&, const PixelView&)> decoded)
+    : painter_(painter), work_(std::make_unique<Work>()) {
+  Work& w = *work_;
+  for (const std::string& n : names)
+    if (!painter.pictures_.count(n) && std::find(w.names.begin(), w.names.end(), n) == w.names.end())
+      w.names.push_back(n);
+  w.items.resize(w.names.size());
+  w.done.assign(w.names.size(), 0);
+  w.decoded = std::move(decoded);
+  for (std::size_t i = 0; i < w.names.size(); ++i) w.items[i].begin(painter.renderer_, w.names[i]);
+  unsigned helpers = std::min<unsigned>(3, std::max(1u, std::thread::hardware_concurrency()) - 1);
+  helpers = std::min<unsigned>(helpers, static_cast<unsigned>(w.items.size() / 2));
+  for (unsigned t = 0; t < helpers; ++t) w.threads.emplace_back([&w] { w.decodeSome(); });
+}
+
+void Painter::Loading::wait(const std::string& name) {
+  Work& w = *work_;
+  auto it = std::find(w.names.begin(), w.names.end(), name);
+  if (it == w.names.end()) return;
+  std::size_t i = static_cast<std::size_t>(it - w.names.begin());
+  std::unique_lock<std::mutex> g(w.lock);
+  w.doneOne.wait(g, [&] { return w.done[i] != 0 || w.threads.empty(); });
+  if (!w.done[i]) {  // no helpers: decode it here
+    g.unlock();
+    w.decodeSome();
+  }
+}
+
+void Painter::Loading::finish() {
+  if (!work_) return;
+  Work& w = *work_;
+  w.decodeSome();
+  for (auto& t : w.threads) t.join();
+  for (std::size_t i = 0; i < w.items.size(); ++i) {
+    Decoding& d = w.items[i];
+    d.end();
+    Picture p;
+    if (d.texture) {
+      p.texture = d.texture;
+      p.w = static_cast<int>(d.png.width);
+      p.h = static_cast<int>(d.png.height);
+    }
+    painter_.pictures_.emplace(w.names[i], p);
+  }
+  work_.reset();
+}
+
+Painter::Loading::~Loading() { finish(); }
+
+void Painter::load(const std::vector<std::string>& names,
+                   const std::function<void(const std::string&, const PixelView&)>& decoded) {
+  Loading(*this, names, decoded).finish();
 }
 
 const Painter::Picture& Painter::picture(const std::string& name) {
   auto it = pictures_.find(name);
   if (it != pictures_.end()) return it->second;
-  SDL_Surface* s = loadPictureSurface(name);
-  adopt(name, s);
-  if (s) SDL_FreeSurface(s);
+  load({name});
   return pictures_.at(name);
 }
 

@@ -4,7 +4,9 @@
 // textures and rendered text).
 #include <SDL.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,15 +17,25 @@
 
 namespace platform {
 
+// Decodes a PNG file's bytes into an ARGB8888 surface; nullptr if they are
+// not a PNG file. The caller frees it.
+SDL_Surface* decodePng(const void* data, std::size_t size);
 // Loads an embedded picture as an ARGB8888 surface; nullptr if it is missing
 // or cannot be read. The caller frees it.
 SDL_Surface* loadPictureSurface(const std::string& name);
-// Decodes several embedded pictures at once, on a few threads; the result
-// holds one surface (or nullptr) per name, in order. The caller frees them.
-std::vector<SDL_Surface*> loadPictureSurfaces(const std::vector<std::string>& names);
-// Whether a picture uses the lime key: its bottom-left pixel is pure lime.
-bool usesLimeKey(SDL_Surface* argb);
-bool isLime(SDL_Surface* argb, int x, int y);
+
+// Pixels of a picture being decoded: ARGB8888 rows `pitch` bytes apart.
+struct PixelView {
+  const Uint32* pixels = nullptr;
+  int w = 0, h = 0, pitch = 0;
+  bool isLime(int x, int y) const {
+    if (!pixels || x < 0 || y < 0 || x >= w || y >= h) return false;
+    auto* row = reinterpret_cast<const Uint8*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch;
+    return (reinterpret_cast<const Uint32*>(row)[x] & 0x00FFFFFFu) == 0x0000FF00u;
+  }
+  // Whether the picture uses the lime key: its bottom-left pixel is pure lime.
+  bool usesLimeKey() const { return h > 0 && isLime(0, h - 1); }
+};
 
 class Painter {
  public:
@@ -33,9 +45,31 @@ class Painter {
   ~Painter();
 
   void draw(const ui::Form& form);
-  // Makes the picture's texture from a surface decoded beforehand (nullptr:
-  // the picture is missing). Does not take the surface.
-  void adopt(const std::string& name, SDL_Surface* argb);
+  // Makes the textures of these embedded pictures, each decoded straight
+  // into its texture's memory on one of a few threads. `decoded` is called
+  // on that thread with each picture's pixels, before the lime key is made
+  // see-through.
+  void load(const std::vector<std::string>& names,
+            const std::function<void(const std::string&, const PixelView&)>& decoded = {});
+  // The same, while the game's thread goes on: the textures are made at
+  // once, the helpers decode into them, and finish() (or the destructor)
+  // hands them to the painter. Nothing may draw meanwhile.
+  class Loading {
+   public:
+    Loading(Painter& painter, const std::vector<std::string>& names,
+            std::function<void(const std::string&, const PixelView&)> decoded = {});
+    ~Loading();
+    Loading(const Loading&) = delete;
+    Loading& operator=(const Loading&) = delete;
+    // Waits until that picture is decoded (and `decoded` has seen it).
+    void wait(const std::string& name);
+    void finish();
+
+   private:
+    struct Work;
+    Painter& painter_;
+    std::unique_ptr<Work> work_;
+  };
 
   // Text in the given font and colour, with its upper-left corner at (x, y).
   // Returns the width drawn.

@@ -1,7 +1,6 @@
 #include "platform/platform.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -296,7 +295,8 @@ struct Platform::Impl {
     if (!x11PointerPosition(window, x, y)) SDL_GetGlobalMouseState(&x, &y);
   }
   void createWindow(ui::Form& f);
-  void shapeWindow(SDL_Surface* skin);
+  // The window's shape: the region less the skin's lime pixels.
+  std::vector<ShapeRect> shapeFor(const PixelView* skin) const;
   std::int64_t timeout(std::int64_t timerWait);
   void handle(const SDL_Event& ev, const std::function<void()>& onFirstActivate, bool& activated);
   void afterBatch();
@@ -333,7 +333,7 @@ void Platform::Impl::createWindow(ui::Form& f) {
   painter = std::make_unique<Painter>(renderer, fonts);
 }
 
-void Platform::Impl::shapeWindow(SDL_Surface* skin) {
+std::vector<ShapeRect> Platform::Impl::shapeFor(const PixelView* skin) const {
   std::vector<ShapeRect> region;
   if (const assets::Asset* r = assets::find("region.txt")) region = parseRegion(r->bytes());
   if (region.empty()) region.push_back({0, 0, form->width(), form->height()});
@@ -346,14 +346,18 @@ void Platform::Impl::shapeWindow(SDL_Surface* skin) {
     skinX = skinBox.x + img.pictureLeft();
     skinY = skinBox.y + img.pictureTop();
   }
-  auto keyed = [&](int x, int y) {
-    if (!skin || x < skinBox.x || y < skinBox.y || x >= skinBox.x + skinBox.w ||
-        y >= skinBox.y + skinBox.h)
-      return false;
-    return isLime(skin, x - skinX, y - skinY);
+  auto unkey = [&](int y, unsigned char* row) {
+    if (!skin || y < skinBox.y || y >= skinBox.y + skinBox.h) return;
+    int from = std::max({0, skinBox.x, skinX}), to = std::min(skinBox.x + skinBox.w, form->width());
+    to = std::min(to, skinX + skin->w);
+    int sy = y - skinY;
+    if (sy < 0 || sy >= skin->h) return;
+    auto* line = reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(skin->pixels) +
+                                                 static_cast<std::ptrdiff_t>(sy) * skin->pitch);
+    for (int x = from; x < to; ++x)
+      if ((line[x - skinX] & 0x00FFFFFFu) == 0x0000FF00u) row[x] = 0;
   };
-  std::vector<ShapeRect> rects = shapeRects(region, form->width(), form->height(), keyed);
-  applyX11Shape(window, rects);  // not an X11 window: no shape, quietly
+  return shapeRectsByRow(region, form->width(), form->height(), unkey);
 }
 
 std::int64_t Platform::Impl::timeout(std::int64_t timerWait) {
@@ -714,7 +718,6 @@ Platform::Platform() : impl_(std::make_unique<Impl>()) {
     SDL_Quit();
     throw StartupError("cannot start the font renderer: " + why);
   }
-  IMG_Init(IMG_INIT_PNG);
   if (impl_->trace) impl_->traceLine("phase:sdl-ready");
   impl_->audio = std::make_unique<Audio>();  // starts after the first frame
   if (impl_->trace) impl_->traceLine("phase:audio-ready");
@@ -728,7 +731,6 @@ Platform::~Platform() {
   impl_->window = nullptr;
   impl_->audio.reset();  // the sound's last fade, once the window is gone
   impl_.reset();  // the fonts close before SDL_ttf stops
-  IMG_Quit();
   TTF_Quit();
   SDL_Quit();
 }
@@ -746,8 +748,11 @@ int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) 
     return 0;
   }
   if (p.trace) p.traceLine("phase:run");
-  // The pictures on screen at first decode on a few threads while the
-  // window is made.
+  p.createWindow(form);
+  if (p.trace) p.traceLine("phase:window");
+  // The pictures on screen at first decode on a few threads straight into
+  // their textures; the thread that decodes the skin also works out the
+  // window's shape from it.
   std::vector<std::string> names;
   const std::string* skinName = nullptr;
   if (const ui::Control* drag = form.dragControl(); drag && drag->kind() == ui::Kind::Image)
@@ -757,34 +762,36 @@ int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) 
         std::find(names.begin(), names.end(), img.picture()) == names.end())
       names.push_back(img.picture());
   });
-  auto decoding = std::async(std::launch::async, [&names] { return loadPictureSurfaces(names); });
-  std::vector<SDL_Surface*> surfaces;
-  try {
-    p.createWindow(form);
-  } catch (...) {
-    for (SDL_Surface* s : decoding.get())
-      if (s) SDL_FreeSurface(s);
-    throw;
-  }
-  if (p.trace) p.traceLine("phase:window");
-  surfaces = decoding.get();
-  if (p.trace) p.traceLine("phase:decoded");
-  SDL_Surface* skin = nullptr;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    p.painter->adopt(names[i], surfaces[i]);
-    if (skinName && names[i] == *skinName) skin = surfaces[i];
-  }
-  // After the renderer: creating it may have re-created the X window.
-  p.shapeWindow(skin);
-  for (SDL_Surface* s : surfaces)
-    if (s) SDL_FreeSurface(s);
-  if (p.trace) p.traceLine("phase:shaped");
+  std::optional<std::vector<ShapeRect>> shape;
+  Painter::Loading loading(*p.painter, names, [&](const std::string& name, const PixelView& pixels) {
+    if (skinName && name == *skinName) shape = p.shapeFor(&pixels);
+  });
+  if (skinName) loading.wait(*skinName);
+  if (!shape) shape = p.shapeFor(nullptr);
+  if (p.trace) p.traceLine("phase:shape");
+  // After the renderer: creating it may have re-created the X window. The
+  // other pictures go on decoding while the window is mapped.
+  applyX11Shape(p.window, *shape);  // not an X11 window: no shape, quietly
   SDL_ShowWindow(p.window);
   if (p.trace) p.traceLine("phase:shown");
+  loading.finish();
+  if (p.trace) p.traceLine("phase:decoded");
   p.draw();
   // The audio starts on its own thread, once the first frame is on the screen.
   p.audio->begin();
   bool activated = false;
+  // With the trace on, every stretch of work of the loop of 2 ms or more is
+  // told ("busy:<ms>"): the window answers nothing meanwhile.
+  const double tickMs = 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+  Uint64 busySince = SDL_GetPerformanceCounter();
+  auto traceBusy = [&] {
+    if (!p.trace) return;
+    double ms = static_cast<double>(SDL_GetPerformanceCounter() - busySince) * tickMs;
+    if (ms < 2) return;
+    char what[32];
+    std::snprintf(what, sizeof what, "busy:%.2f", ms);
+    p.traceLine(what);
+  };
   while (!form.closed()) {
     // What other threads posted (the solver's answers), between events.
     p.poster.run([&form](const char* what) { form.showError(what); });
@@ -794,9 +801,11 @@ int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) 
     if (form.closed()) break;
     std::int64_t t = p.timeout(wait);
     SDL_Event ev;
+    traceBusy();
     int got = t < 0
                   ? SDL_WaitEvent(&ev)
                   : SDL_WaitEventTimeout(&ev, static_cast<int>(std::min<std::int64_t>(t, INT_MAX)));
+    busySince = SDL_GetPerformanceCounter();
     if (got) {
       do {
         p.handle(ev, onFirstActivate, activated);

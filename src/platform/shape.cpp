@@ -39,6 +39,17 @@ std::vector<ShapeRect> parseRegion(std::string_view text) {
 
 std::vector<ShapeRect> shapeRects(const std::vector<ShapeRect>& region, int width, int height,
                                   const std::function<bool(int, int)>& keyed) {
+  std::function<void(int, unsigned char*)> unkey;
+  if (keyed)
+    unkey = [&](int y, unsigned char* row) {
+      for (int x = 0; x < width; ++x)
+        if (row[x] && keyed(x, y)) row[x] = 0;
+    };
+  return shapeRectsByRow(region, width, height, unkey);
+}
+
+std::vector<ShapeRect> shapeRectsByRow(const std::vector<ShapeRect>& region, int width, int height,
+                                       const std::function<void(int, unsigned char*)>& unkey) {
   std::vector<ShapeRect> done;
   if (width <= 0 || height <= 0) return done;
   std::vector<unsigned char> row(static_cast<std::size_t>(width));
@@ -51,9 +62,7 @@ std::vector<ShapeRect> shapeRects(const std::vector<ShapeRect>& region, int widt
       int a = std::max(0, r.x), b = std::min(width, r.x + r.w);
       for (int x = a; x < b; ++x) row[static_cast<std::size_t>(x)] = 1;
     }
-    if (keyed)
-      for (int x = 0; x < width; ++x)
-        if (row[static_cast<std::size_t>(x)] && keyed(x, y)) row[static_cast<std::size_t>(x)] = 0;
+    if (unkey) unkey(y, row.data());
     std::vector<std::pair<int, int>> runs;
     for (int x = 0; x < width;) {
       if (!row[static_cast<std::size_t>(x)]) {

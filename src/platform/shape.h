@@ -23,5 +23,9 @@ std::vector<ShapeRect> parseRegion(std::string_view text);
 // rows below are merged into one taller rectangle. Sorted by y, then x.
 std::vector<ShapeRect> shapeRects(const std::vector<ShapeRect>& region, int width, int height,
                                   const std::function<bool(int x, int y)>& keyed);
+// The same, a row at a time: `unkey(y, row)` clears row[x] (width bytes, 1
+// where the region is) for every keyed pixel of row y.
+std::vector<ShapeRect> shapeRectsByRow(const std::vector<ShapeRect>& region, int width, int height,
+                                       const std::function<void(int y, unsigned char* row)>& unkey);
 
 }  // namespace platform
