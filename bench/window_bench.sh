@@ -1,120 +1,276 @@
 #!/usr/bin/env bash
-# Window benchmark: the real game under Xvfb, median of several runs.
+# Window benchmark: the real game side by side with Debian's peg-solitaire
+# game (sgt-pegs, GTK3) and a bare SDL2 window, interleaved, under Xvfb with
+# openbox.
 #
-#   bench/window_bench.sh [path/to/tiberlund] [runs]
+#   bench/window_bench.sh [runs]                 (default 8 runs of each)
+#   TIBERLUND_BINARY=build/tiberlund IDLE_SECONDS=10 WM=openbox PULSE=1 bench/window_bench.sh 8
 #
-# Measures, per run:
-#   first frame  start of the process (just before exec) to the first frame
-#                presented (the game prints it when TIBERLUND_TRACE_FRAMES=1)
-#   peak RSS     VmHWM of the process after start-up and 10 s of idling
-#   idle CPU     CPU time of all the game's threads over 10 s with no input
-#                (/proc/PID/task/*/schedstat, in ns; utime+stime from
-#                /proc/PID/stat as well, in clock ticks), and of the window's
-#                own thread alone
-#   click        a click on the welcome panel's Cross icon: from the button
-#                release reaching the game to the next frame presented; and
-#                from just before xdotool starts to that frame (an upper
-#                bound that includes starting xdotool)
-# The game runs in the repository (so data/ is found) with the audio the
-# machine offers (SDL_AUDIODRIVER is passed through; unset by default).
+# Each round starts, one after the other in a rotating order:
+#   game          the game, SDL_AUDIODRIVER=dummy (the music plays)
+#   game+pulse    the game against a PulseAudio server with a null sink that
+#                 this script starts on a private runtime directory and stops
+#                 at the end (PULSE=0 leaves it out)
+#   peer          /usr/games/sgt-pegs (PEER=... for another)
+#   bare          bench/bare_window.c: SDL_Init, one window, one present
+# and measures, for each:
+#   first frame   from just before fork() to the last drawing before the
+#                 window first showed its settled picture, seen from outside
+#                 through the X DAMAGE extension (bench/frame_watch.c): the
+#                 same yardstick for all three
+#   peak memory   VmHWM after start-up, IDLE_SECONDS of idling and, for the
+#                 game, the walk through its screens below
+#   idle CPU      CPU time of all threads over IDLE_SECONDS without input
+#                 (/proc/PID/task/*/schedstat), and the wake-ups (context
+#                 switches of all threads) a second
+# and for the game only:
+#   click         a click on the welcome panel's Cross icon: from the button
+#                 release reaching the game to the next frame presented
+#   stall         the longest stretch of work of the game's event loop after
+#                 its first frame (its trace prints every one of 2 ms or
+#                 more), over the start, the idling, the click and a walk
+#                 through the help, the about page, the best scores and the
+#                 sending form, with a letter typed into it
+# The game runs in a copy of data/, cursor.cur and Manual.html. Prints each
+# run and then a table of medians (min .. max) and the ratios to the peer.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-binary=${1:-${TIBERLUND_BINARY:-$here/build/tiberlund}}
-runs=${2:-5}
-idle_seconds=${IDLE_SECONDS:-10}
-[[ -x $binary ]] || { echo "no game binary at $binary (build it first, or pass its path)" >&2; exit 2; }
-for tool in Xvfb xdotool python3; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)" >&2; exit 2; }
+runs=${1:-8}
+binary=$(realpath "${TIBERLUND_BINARY:-$here/build/tiberlund}")
+peer=${PEER:-/usr/games/sgt-pegs}
+wm=${WM:-openbox}
+pulse=${PULSE:-1}
+idle=${IDLE_SECONDS:-10}
+
+[[ -x $binary ]] || { echo "no game binary at $binary (build it first)" >&2; exit 2; }
+[[ -x $peer ]] || { echo "no peer at $peer (apt-get install sgt-puzzles)" >&2; exit 2; }
+need=(Xvfb xdotool cc pkg-config /usr/bin/python3)
+[[ $wm == openbox ]] && need+=(openbox)
+[[ $pulse == 1 ]] && need+=(pulseaudio)
+for tool in "${need[@]}"; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh --bench installs it)" >&2; exit 2; }
 done
+[[ -f /usr/include/X11/extensions/Xdamage.h ]] || { echo "libxdamage-dev is missing (scripts/setup.sh --bench)" >&2; exit 2; }
 
 work=$(mktemp -d)
-xvfb_pid=""
-game_pid=""
+pids=()
 cleanup() {
-  [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null && wait "${pids[i]}" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# An X server on a free display number.
+cc -O2 -o "$work/frame_watch" "$here/bench/frame_watch.c" -lX11 -lXext -lXdamage
+# shellcheck disable=SC2046
+cc -O2 -o "$work/bare_window" "$here/bench/bare_window.c" $(pkg-config --cflags --libs sdl2)
+
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb_pid=$!
+pids+=($!)
 exec 3>&-
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
 export DISPLAY=":$(head -1 "$work/display")"
+if [[ $wm == openbox ]]; then
+  openbox >/dev/null 2>&1 &
+  pids+=($!)
+  sleep 1
+fi
 
-cpu_ns() {  # CPU time of every thread of a process, in ns
-  local total=0 t
-  for t in /proc/"$1"/task/*/schedstat; do
-    total=$((total + $(cut -d' ' -f1 "$t" 2>/dev/null || echo 0)))
-  done
-  echo "$total"
-}
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+pulse_socket=""
+if [[ $pulse == 1 ]]; then
+  mkdir -p "$work/pulse-runtime" "$work/pulse-home"
+  chmod 700 "$work/pulse-runtime"
+  pulse_socket=$work/pulse-runtime/native
+  HOME=$work/pulse-home XDG_RUNTIME_DIR=$work/pulse-runtime \
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+    -L "module-null-sink sink_name=bench" \
+    -L "module-native-protocol-unix socket=$pulse_socket auth-anonymous=1" \
+    >"$work/pulse.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [[ -S $pulse_socket ]] && break; sleep 0.05; done
+  [[ -S $pulse_socket ]] || { echo "PulseAudio did not start:" >&2; cat "$work/pulse.log" >&2; exit 2; }
+fi
 
-results="$work/results"
-: >"$results"
-cd "$here"
-for run in $(seq "$runs"); do
-  trace="$work/trace$run"
-  xdotool mousemove 0 0  # away from the window: the click's move below must move the pointer
-  start=$EPOCHREALTIME
-  TIBERLUND_TRACE_FRAMES=1 "$binary" 2>"$trace" &
-  game_pid=$!
-  for _ in $(seq 200); do grep -q "^tiberlund-trace frame" "$trace" 2>/dev/null && break; sleep 0.01; done
-  sleep 1  # let start-up finish (activation, the first ticks)
+mkdir -p "$work/game"
+cp -r "$here/data" "$here/cursor.cur" "$here/Manual.html" "$work/game/"
 
-  cpu0=$(cpu_ns "$game_pid"); t0=$(ticks "$game_pid"); main0=$(cut -d' ' -f1 "/proc/$game_pid/schedstat")
-  sleep "$idle_seconds"
-  cpu1=$(cpu_ns "$game_pid"); t1=$(ticks "$game_pid"); main1=$(cut -d' ' -f1 "/proc/$game_pid/schedstat")
-  hwm=$(awk '/^VmHWM/ {print $2}' "/proc/$game_pid/status")
-  threads=$(ls "/proc/$game_pid/task" | wc -l)
+/usr/bin/python3 - "$work" "$binary" "$peer" "$runs" "$idle" "$pulse_socket" <<'EOF'
+import os, re, statistics, subprocess, sys, time
 
-  wid=$(xdotool search --onlyvisible --name '^Tiberlund$' | head -1)
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  frames_before=$(grep -c "^tiberlund-trace frame" "$trace")
-  click_start=$EPOCHREALTIME
-  xdotool mousemove --sync $((X + 26 + 348 + 15)) $((Y + 21 + 135 + 15)) click 1
-  for _ in $(seq 200); do
-    (($(grep -c "^tiberlund-trace frame" "$trace") > frames_before)) && grep -q "^tiberlund-trace release" "$trace" && break
-    sleep 0.01
-  done
-  kill "$game_pid"; wait "$game_pid" 2>/dev/null || true
-  game_pid=""
+work, binary, peer, runs, idle, pulse_socket = sys.argv[1:]
+runs, idle = int(runs), float(idle)
+watch, bare = os.path.join(work, "frame_watch"), os.path.join(work, "bare_window")
+game_dir = os.path.join(work, "game")
 
-  python3 - "$trace" "$start" "$click_start" "$((cpu1 - cpu0))" "$((t1 - t0))" "$hwm" "$threads" "$frames_before" "$((main1 - main0))" >>"$results" <<'EOF'
-import sys
-trace, start, click_start, cpu, ticks, hwm, threads, before, main = sys.argv[1:]
-frames, release = [], None
-for line in open(trace):
-    p = line.split()
-    if len(p) == 4 and p[0] == "tiberlund-trace":
-        if p[1] == "frame":
-            frames.append(float(p[3]))
-        elif p[1] == "release" and release is None:
-            release = float(p[3])
-before = int(before)
-after = [f for f in frames[before:] if release is not None and f >= release]
-first = (frames[0] - float(start)) * 1000 if frames else float("nan")
-click = (after[0] - release) * 1000 if after else float("nan")
-click_wall = (after[0] - float(click_start)) * 1000 if after else float("nan")
-print(f"{first:.1f} {int(hwm) / 1024:.1f} {int(cpu) / 1e6:.2f} {ticks} {click:.2f} {click_wall:.1f} {threads} {int(main) / 1e6:.2f}")
-EOF
-  echo "run $run: $(tail -1 "$results")" >&2
-done
+def env_for(kind):
+    env = dict(os.environ)
+    for k in ("SDL_VIDEODRIVER", "PULSE_SERVER", "SDL_AUDIODRIVER"):
+        env.pop(k, None)
+    if kind.startswith("game"):
+        env["TIBERLUND_TRACE_FRAMES"] = "1"
+        if kind == "game+pulse":
+            env["SDL_AUDIODRIVER"] = "pulseaudio"
+            env["PULSE_SERVER"] = "unix:" + pulse_socket
+        else:
+            env["SDL_AUDIODRIVER"] = "dummy"
+    return env
 
-python3 - "$results" "$idle_seconds" <<'EOF'
-import statistics, sys
-rows = [list(map(float, l.split())) for l in open(sys.argv[1]) if l.strip()]
-names = ["first frame (ms)", "peak RSS (MB)", f"idle CPU over {sys.argv[2]} s (ms, schedstat)",
-         f"idle CPU over {sys.argv[2]} s (clock ticks)", "click -> changed pixels (ms, from the release)",
-         "click -> changed pixels (ms, from starting xdotool)", "threads",
-         f"idle CPU over {sys.argv[2]} s, window thread only (ms)"]
-print(f"{len(rows)} runs, median (min .. max)")
-for i, n in enumerate(names):
-    col = [r[i] for r in rows]
-    print(f"  {n:52s} {statistics.median(col):8.2f}   ({min(col):.2f} .. {max(col):.2f})")
+def tasks(pid):
+    try:
+        return os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return []
+
+def cpu_and_switches(pid):
+    cpu = switches = 0
+    for t in tasks(pid):
+        try:
+            cpu += int(open(f"/proc/{pid}/task/{t}/schedstat").read().split()[0])
+            for line in open(f"/proc/{pid}/task/{t}/status"):
+                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                    switches += int(line.split()[1])
+        except OSError:
+            pass
+    return cpu, switches
+
+def hwm_mb(pid):
+    for line in open(f"/proc/{pid}/status"):
+        if line.startswith("VmHWM"):
+            return int(line.split()[1]) / 1024
+    return float("nan")
+
+def xdo(*args):
+    subprocess.run(["xdotool", *map(str, args)], check=False, capture_output=True, timeout=30)
+
+def trace_lines(path):
+    out = []
+    for line in open(path, errors="replace"):
+        p = line.split()
+        if len(p) == 4 and p[0] == "tiberlund-trace":
+            out.append((p[1], float(p[3])))
+    return out
+
+def walk_screens(pid, trace):
+    """Click Cross, then the help, the about page, the best scores and the sending form."""
+    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                       capture_output=True, text=True)
+    wid = r.stdout.split()[-1] if r.stdout.split() else None
+    if not wid:
+        return float("nan")
+    geo = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True,
+                         text=True).stdout
+    x0 = int(re.search(r"X=(-?\d+)", geo).group(1))
+    y0 = int(re.search(r"Y=(-?\d+)", geo).group(1))
+    frames_before = sum(1 for w, _ in trace_lines(trace) if w == "frame")
+    xdo("mousemove", "--sync", x0 + 26 + 348 + 15, y0 + 21 + 135 + 15, "click", "1")
+    click = float("nan")
+    for _ in range(200):
+        lines = trace_lines(trace)
+        releases = [t for w, t in lines if w == "release"]
+        frames = [t for w, t in lines if w == "frame"][frames_before:]
+        after = [f for f in frames if releases and f >= releases[0]]
+        if after:
+            click = (after[0] - releases[0]) * 1000
+            break
+        time.sleep(0.01)
+    time.sleep(0.3)
+    for x, y in [(462, 107), (462, 107), (462, 149), (462, 149), (462, 128),
+                 (88 + 72 + 84, 112 + 144 + 20), (88 + 96 + 55, 312 + 3 + 8)]:
+        xdo("mousemove", x0 + x, y0 + y, "click", "1")
+        time.sleep(0.3)
+    xdo("type", "--delay", "30", "ab")
+    time.sleep(0.5)
+    return click
+
+def run_one(kind):
+    xdo("mousemove", "0", "0")
+    if kind.startswith("game"):
+        argv, cwd = [binary], game_dir
+    elif kind == "peer":
+        argv, cwd = [peer], work
+    else:
+        argv, cwd = [bare], work
+    err_path = os.path.join(work, f"err-{kind}")
+    err = open(err_path, "wb")
+    w = subprocess.Popen([watch, "--", *argv], cwd=cwd, env=env_for(kind), stdout=subprocess.PIPE,
+                         stderr=err, text=True)
+    info = {}
+    for line in w.stdout:
+        k, _, v = line.strip().partition(" ")
+        info[k] = v
+        if k == "done":
+            break
+    w.wait()
+    pid = int(info.get("pid", 0))
+    row = {"first frame (ms)": float(info.get("first-frame", "nan"))}
+    try:
+        time.sleep(1)
+        c0, s0 = cpu_and_switches(pid)
+        t0 = time.monotonic()
+        time.sleep(idle)
+        c1, s1 = cpu_and_switches(pid)
+        dt = time.monotonic() - t0
+        row["idle CPU (ms/s)"] = (c1 - c0) / 1e6 / dt
+        row["idle wake-ups (/s)"] = (s1 - s0) / dt
+        if kind.startswith("game"):
+            row["click -> pixels (ms)"] = walk_screens(pid, err_path)
+        row["peak memory (MB)"] = hwm_mb(pid)
+    finally:
+        try:
+            os.kill(pid, 15)
+        except (OSError, ValueError):
+            pass
+        for _ in range(100):
+            if not os.path.exists(f"/proc/{pid}") or open(f"/proc/{pid}/stat").read().split()[2] == "Z":
+                break
+            time.sleep(0.05)
+        err.close()
+    if kind.startswith("game"):
+        lines = trace_lines(err_path)
+        frames = [t for w, t in lines if w == "frame"]
+        busy = [float(w.split(":")[1]) for w, t in lines
+                if w.startswith("busy:") and frames and t > frames[0]]
+        row["longest stall (ms)"] = max(busy, default=0.0)
+    return row
+
+kinds = ["game"] + (["game+pulse"] if pulse_socket else []) + ["peer", "bare"]
+results = {k: [] for k in kinds}
+for r in range(runs):
+    order = kinds[r % len(kinds):] + kinds[:r % len(kinds)]
+    for kind in order:
+        row = run_one(kind)
+        results[kind].append(row)
+        print(f"run {r + 1} {kind:10s} " + "  ".join(f"{k} {v:.2f}" for k, v in row.items()),
+              file=sys.stderr, flush=True)
+
+def med(kind, fig):
+    col = [row[fig] for row in results[kind] if fig in row and row[fig] == row[fig]]
+    return (statistics.median(col), min(col), max(col)) if col else None
+
+def ratio(kind, fig):
+    pairs = [(a[fig], b[fig]) for a, b in zip(results[kind], results["peer"])
+             if fig in a and fig in b and b[fig] > 0]
+    return statistics.median(a / b for a, b in pairs) if pairs else None
+
+figs = ["first frame (ms)", "peak memory (MB)", "idle CPU (ms/s)", "idle wake-ups (/s)",
+        "click -> pixels (ms)", "longest stall (ms)"]
+print(f"{runs} interleaved runs of each, {idle:g} s idle; median (min .. max)\n")
+print("| figure | " + " | ".join(kinds) + " |")
+print("|---|" + "---|" * len(kinds))
+for fig in figs:
+    cells = []
+    for k in kinds:
+        m = med(k, fig)
+        cells.append("–" if m is None else f"{m[0]:.1f} ({m[1]:.1f} .. {m[2]:.1f})")
+    print(f"| {fig} | " + " | ".join(cells) + " |")
+for fig in ("first frame (ms)", "peak memory (MB)"):
+    cells = []
+    for k in kinds:
+        q = ratio(k, fig) if k != "peer" else 1.0
+        cells.append("–" if q is None else f"{q:.2f}x")
+    print(f"| {fig.split(' (')[0]}, to the peer (median of the rounds' ratios) | " +
+          " | ".join(cells) + " |")
 EOF
