@@ -465,8 +465,9 @@ void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& on
         buttonRootY = ry;
         haveButtonPosition = true;
       }
-      if (imDeferred && imFocus)
-        if (std::optional<std::string> typed = im.text(ev)) form->textInput(*typed);
+      if (imDeferred)
+        if (std::optional<std::string> typed = im.text(ev); typed && imFocus)
+          form->textInput(*typed);
       // Hover and tooltips follow the X server's motions too: SDL misses the
       // first motion after a right-button release.
       if (!dragging && x11MotionPosition(ev, window, bx, by)) {

@@ -70,6 +70,10 @@ void StartupEnvironment::set(const char* name, const char* value) {
   setenv(name, value, 1);
 }
 
+struct XKeyEventCopy {
+  XKeyEvent key;
+};
+
 struct DeferredInputMethod::X {
   Display* display = nullptr;
   Window window = 0;
@@ -80,6 +84,7 @@ struct DeferredInputMethod::X {
 DeferredInputMethod::DeferredInputMethod() = default;
 
 DeferredInputMethod::~DeferredInputMethod() {
+  if (watching_) SDL_DelEventWatch(&DeferredInputMethod::watch, this);
   if (opener_.joinable()) opener_.join();
   if (x_) {
     if (x_->ic) XDestroyIC(x_->ic);
@@ -102,6 +107,8 @@ void DeferredInputMethod::open(SDL_Window* window) {
   std::setlocale(LC_CTYPE, "");
   XSetLocaleModifiers("");
   X* x = x_.get();
+  SDL_AddEventWatch(&DeferredInputMethod::watch, this);
+  watching_ = true;
   opener_ = std::thread([this, x] {
     x->im = XOpenIM(x->display, nullptr, nullptr, nullptr);
     done_ = true;
@@ -141,21 +148,56 @@ void DeferredInputMethod::focus(bool on) {
     XUnsetICFocus(x_->ic);
 }
 
-std::optional<std::string> DeferredInputMethod::text(const SDL_Event& event) {
+namespace {
+
+const XKeyEvent* keyPress(const SDL_Event& event, Window window) {
   if (event.type != SDL_SYSWMEVENT || !event.syswm.msg ||
-      event.syswm.msg->subsystem != SDL_SYSWM_X11 || !x_)
-    return std::nullopt;
-  XEvent xe = event.syswm.msg->msg.x11.event;
-  if (xe.type != KeyPress || xe.xkey.window != x_->window || !usable()) return std::nullopt;
+      event.syswm.msg->subsystem != SDL_SYSWM_X11)
+    return nullptr;
+  const XEvent& xe = event.syswm.msg->msg.x11.event;
+  if (xe.type != KeyPress || xe.xkey.window != window) return nullptr;
+  return &xe.xkey;
+}
+
+}  // namespace
+
+int DeferredInputMethod::watch(void* self, SDL_Event* event) {
+  auto& im = *static_cast<DeferredInputMethod*>(self);
+  // X events come only from the game's thread, which alone sets x_.
+  if (event->type != SDL_SYSWMEVENT || !im.x_) return 0;
+  const XKeyEvent* key = keyPress(*event, im.x_->window);
+  if (!key) return 0;
+  XKeyEventCopy copy{*key};
+  Typed t{key->serial, key->time, key->keycode, im.lookUp(copy)};
+  im.typed_.push_back(std::move(t));
+  if (im.typed_.size() > 256) im.typed_.pop_front();
+  return 0;
+}
+
+std::optional<std::string> DeferredInputMethod::lookUp(XKeyEventCopy& copy) {
+  if (!usable()) return std::nullopt;
   char buf[64];
   KeySym sym = 0;
   Status status = 0;
-  int n = Xutf8LookupString(x_->ic, &xe.xkey, buf, sizeof buf - 1, &sym, &status);
+  int n = Xutf8LookupString(x_->ic, &copy.key, buf, sizeof buf - 1, &sym, &status);
   if ((status != XLookupChars && status != XLookupBoth) || n <= 0) return std::nullopt;
   std::string s(buf, static_cast<std::size_t>(n));
   auto c = static_cast<unsigned char>(s[0]);
   if (c < ' ' || c == 127) return std::nullopt;
   return s;
+}
+
+std::optional<std::string> DeferredInputMethod::text(const SDL_Event& event) {
+  if (!x_) return std::nullopt;
+  const XKeyEvent* key = keyPress(event, x_->window);
+  if (!key) return std::nullopt;
+  while (!typed_.empty()) {
+    Typed t = std::move(typed_.front());
+    typed_.pop_front();
+    if (t.serial == key->serial && t.time == key->time && t.keycode == key->keycode)
+      return t.text;
+  }
+  return std::nullopt;
 }
 
 }  // namespace platform

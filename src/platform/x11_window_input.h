@@ -11,12 +11,15 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
 namespace platform {
+
+struct XKeyEventCopy;
 
 // Set up just before SDL_Init and ended right after it: while it lives, the
 // environment keeps SDL from opening libX11's local input method (when that
@@ -67,11 +70,24 @@ class DeferredInputMethod {
   // Whether it cannot serve: not opened on an X11 window, or opened and failed.
   bool unavailable() const;
   // The text an X key press on the window types (an SDL_SYSWMEVENT), or
-  // nothing. Control characters are no text.
+  // nothing. Control characters are no text. The key is looked up when SDL
+  // reads it from the X server, not when the game handles it: by then the
+  // keyboard's mapping may have changed (as xdotool changes it for letters
+  // the layout lacks).
   std::optional<std::string> text(const SDL_Event& event);
 
  private:
+  static int watch(void* self, SDL_Event* event);
+  std::optional<std::string> lookUp(XKeyEventCopy& key);
   void finish();
+  struct Typed {
+    unsigned long serial = 0;
+    unsigned long time = 0;
+    unsigned keycode = 0;
+    std::optional<std::string> text;
+  };
+  std::deque<Typed> typed_;
+  bool watching_ = false;
   struct X;
   std::unique_ptr<X> x_;
   std::thread opener_;

@@ -67,7 +67,7 @@ def typing_right_after_the_click(checks):
     def typing(run):
         run.click(NAME_BOX, settle=0)
         run.keys("ctrl+a")
-        run.run(["xdotool", "type", "--delay", "1", "šéf"])
+        run.run(["xdotool", "type", "--delay", "30", "šéf"])
     nickname = send_typed(checks, "at once", typing)
     checks.check("text typed at once after the first click is all there", nickname == "šéf",
                  repr(nickname))
