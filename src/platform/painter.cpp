@@ -294,8 +294,56 @@ void Painter::raised(const SDL_Rect& r) {
 
 void Painter::setClip(const SDL_Rect& r) { SDL_RenderSetClipRect(renderer_, &r); }
 
+namespace {
+
+// Whether a later (higher) visible panel among `siblings` covers the whole
+// box of siblings[index]: a panel paints all of its box.
+bool coveredAt(const std::vector<ui::Control*>& siblings, std::size_t index) {
+  const ui::Control& c = *siblings[index];
+  for (std::size_t j = index + 1; j < siblings.size(); ++j) {
+    const ui::Control& p = *siblings[j];
+    if (p.visible() && p.kind() == ui::Kind::Panel && p.left() <= c.left() &&
+        p.top() <= c.top() && p.left() + p.width() >= c.left() + c.width() &&
+        p.top() + p.height() >= c.top() + c.height())
+      return true;
+  }
+  return false;
+}
+
+void collectMissing(const ui::Control& parent, const std::function<bool(const std::string&)>& have,
+                    std::vector<std::string>& out) {
+  std::vector<ui::Control*> kids = parent.stacked();
+  for (std::size_t i = 0; i < kids.size(); ++i) {
+    const ui::Control& c = *kids[i];
+    if (!c.visible() || coveredAt(kids, i)) continue;
+    if (c.kind() == ui::Kind::Image) {
+      const std::string& pic = static_cast<const ui::Image&>(c).picture();
+      if (!pic.empty() && !have(pic) && std::find(out.begin(), out.end(), pic) == out.end())
+        out.push_back(pic);
+    }
+    collectMissing(c, have, out);
+  }
+}
+
+}  // namespace
+
+bool Painter::hiddenUnderPanel(const ui::Control& control) {
+  for (const ui::Control* c = &control; c && c->parent(); c = c->parent()) {
+    std::vector<ui::Control*> kids = c->parent()->stacked();
+    auto it = std::find(kids.begin(), kids.end(), c);
+    if (it != kids.end() && coveredAt(kids, static_cast<std::size_t>(it - kids.begin())))
+      return true;
+  }
+  return false;
+}
+
 void Painter::draw(const ui::Form& form) {
   form_ = &form;
+  // Pictures shown for the first time decode together, on a few threads.
+  std::vector<std::string> missing;
+  collectMissing(
+      form, [this](const std::string& n) { return pictures_.count(n) != 0; }, missing);
+  if (missing.size() > 1) load(missing);
   SDL_Rect all{0, 0, form.width(), form.height()};
   SDL_RenderSetClipRect(renderer_, nullptr);
   fill(all, toSdl(form.color()));
@@ -306,8 +354,11 @@ void Painter::draw(const ui::Form& form) {
 }
 
 void Painter::drawTree(const ui::Control& parent, const SDL_Rect& clip) {
-  for (const ui::Control* c : parent.stacked()) {
-    if (!c->visible()) continue;
+  std::vector<ui::Control*> kids = parent.stacked();
+  for (std::size_t i = 0; i < kids.size(); ++i) {
+    const ui::Control* c = kids[i];
+    // Nothing of a control under a panel that covers it shows.
+    if (!c->visible() || coveredAt(kids, i)) continue;
     SDL_Rect box{c->windowLeft(), c->windowTop(), c->width(), c->height()};
     SDL_Rect inside = intersect(box, clip);
     if (inside.w <= 0 || inside.h <= 0) continue;

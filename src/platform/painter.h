@@ -45,6 +45,9 @@ class Painter {
   ~Painter();
 
   void draw(const ui::Form& form);
+  // Whether a panel above the control (or above one of its parents) covers
+  // it whole: then none of it shows, and it is not drawn.
+  static bool hiddenUnderPanel(const ui::Control& control);
   // Makes the textures of these embedded pictures, each decoded straight
   // into its texture's memory on one of a few threads. `decoded` is called
   // on that thread with each picture's pixels, before the lime key is made

@@ -759,7 +759,8 @@ int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) 
   if (const ui::Control* drag = form.dragControl(); drag && drag->kind() == ui::Kind::Image)
     skinName = &static_cast<const ui::Image*>(drag)->picture();
   forEachImage(form, [&](const ui::Image& img) {
-    if (!img.picture().empty() && (img.showing() || &img.picture() == skinName) &&
+    bool shows = img.showing() && !Painter::hiddenUnderPanel(img);
+    if (!img.picture().empty() && (shows || &img.picture() == skinName) &&
         std::find(names.begin(), names.end(), img.picture()) == names.end())
       names.push_back(img.picture());
   });
