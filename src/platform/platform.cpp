@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -678,6 +680,10 @@ void ModalErrorBox::show(const std::string& title, const std::string& text) {
 }
 
 Platform::Platform() : impl_(std::make_unique<Impl>()) {
+  // The helper threads (fonts, pictures, the input method, the audio) take
+  // little memory each: one malloc arena for all keeps what one frees
+  // usable by the others instead of resident in an arena of its own.
+  mallopt(M_ARENA_MAX, 1);
   impl_->trace = [] {
     const char* t = std::getenv("TIBERLUND_TRACE_FRAMES");
     return t && *t && *t != '0';
