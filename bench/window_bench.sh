@@ -6,6 +6,10 @@
 #   bench/window_bench.sh [runs]                 (default 8 runs of each)
 #   TIBERLUND_BINARY=build/tiberlund IDLE_SECONDS=10 WM=openbox PULSE=1 bench/window_bench.sh 8
 #
+# Installs what is missing (scripts/setup.sh --bench) and, without
+# TIBERLUND_BINARY, builds the game in build/ first. One round of all four
+# runs first as a warm-up, not counted.
+#
 # Each round starts, one after the other in a rotating order:
 #   game          the game, SDL_AUDIODRIVER=dummy (the music plays)
 #   game+pulse    the game against a PulseAudio server with a null sink that
@@ -18,8 +22,8 @@
 #                 window first showed its settled picture, seen from outside
 #                 through the X DAMAGE extension (bench/frame_watch.c): the
 #                 same yardstick for all three
-#   peak memory   VmHWM after start-up, IDLE_SECONDS of idling and, for the
-#                 game, the walk through its screens below
+#   peak memory   VmHWM after start-up and IDLE_SECONDS of idling; for the
+#                 game also after the walk through its screens below
 #   idle CPU      CPU time of all threads over IDLE_SECONDS without input
 #                 (/proc/PID/task/*/schedstat), and the wake-ups (context
 #                 switches of all threads) a second
@@ -37,6 +41,11 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-8}
+bash "$here/scripts/setup.sh" --bench
+if [[ -z ${TIBERLUND_BINARY:-} ]]; then
+  cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$here/build" --target tiberlund -j"$(nproc)" >/dev/null
+fi
 binary=$(realpath "${TIBERLUND_BINARY:-$here/build/tiberlund}")
 peer=${PEER:-/usr/games/sgt-pegs}
 wm=${WM:-openbox}
@@ -215,9 +224,10 @@ def run_one(kind):
         dt = time.monotonic() - t0
         row["idle CPU (ms/s)"] = (c1 - c0) / 1e6 / dt
         row["idle wake-ups (/s)"] = (s1 - s0) / dt
+        row["peak memory (MB)"] = hwm_mb(pid)
         if kind.startswith("game"):
             row["click -> pixels (ms)"] = walk_screens(pid, err_path)
-        row["peak memory (MB)"] = hwm_mb(pid)
+            row["peak memory, every screen seen (MB)"] = hwm_mb(pid)
     finally:
         try:
             os.kill(pid, 15)
@@ -238,6 +248,8 @@ def run_one(kind):
 
 kinds = ["game"] + (["game+pulse"] if pulse_socket else []) + ["peer", "bare"]
 results = {k: [] for k in kinds}
+for kind in kinds:  # warm-up: caches of the file system, fontconfig, the X server
+    run_one(kind)
 for r in range(runs):
     order = kinds[r % len(kinds):] + kinds[:r % len(kinds)]
     for kind in order:
@@ -255,8 +267,8 @@ def ratio(kind, fig):
              if fig in a and fig in b and b[fig] > 0]
     return statistics.median(a / b for a, b in pairs) if pairs else None
 
-figs = ["first frame (ms)", "peak memory (MB)", "idle CPU (ms/s)", "idle wake-ups (/s)",
-        "click -> pixels (ms)", "longest stall (ms)"]
+figs = ["first frame (ms)", "peak memory (MB)", "peak memory, every screen seen (MB)",
+        "idle CPU (ms/s)", "idle wake-ups (/s)", "click -> pixels (ms)", "longest stall (ms)"]
 print(f"{runs} interleaved runs of each, {idle:g} s idle; median (min .. max)\n")
 print("| figure | " + " | ".join(kinds) + " |")
 print("|---|" + "---|" * len(kinds))

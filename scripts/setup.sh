@@ -13,6 +13,10 @@ PACKAGES=(
   python3 python3-aiosmtpd python3-fonttools python3-pil
   appstream desktop-file-utils man-db dpkg-dev lintian
 )
+if [[ "${1:-}" == "--bench" ]]; then
+  # Only for bench/window_bench.sh: the peer game, a sound server, X DAMAGE.
+  PACKAGES+=(sgt-puzzles pulseaudio libxdamage-dev)
+fi
 if [[ "${1:-}" == "--tools" ]]; then
   # Only for regenerating the artwork; building the game does not need these.
   PACKAGES+=(librsvg2-bin python3-fonttools python3-numpy python3-scipy vorbis-tools sox fonts-dejavu-extra)
