@@ -126,6 +126,7 @@ Painter::Painter(SDL_Renderer* renderer, FontLibrary& fonts)
     : renderer_(renderer), fonts_(fonts), ring_(renderer) {}
 
 Painter::~Painter() {
+  pending_.reset();
   for (auto& [n, p] : pictures_)
     if (p.texture) SDL_DestroyTexture(p.texture);
   forgetText();
@@ -311,17 +312,17 @@ bool coveredAt(const std::vector<ui::Control*>& siblings, std::size_t index) {
 }
 
 void collectMissing(const ui::Control& parent, const std::function<bool(const std::string&)>& have,
-                    std::vector<std::string>& out) {
+                    std::vector<std::string>& out, bool covered = false) {
   std::vector<ui::Control*> kids = parent.stacked();
   for (std::size_t i = 0; i < kids.size(); ++i) {
     const ui::Control& c = *kids[i];
-    if (!c.visible() || coveredAt(kids, i)) continue;
+    if (!c.visible() || (!covered && coveredAt(kids, i))) continue;
     if (c.kind() == ui::Kind::Image) {
       const std::string& pic = static_cast<const ui::Image&>(c).picture();
       if (!pic.empty() && !have(pic) && std::find(out.begin(), out.end(), pic) == out.end())
         out.push_back(pic);
     }
-    collectMissing(c, have, out);
+    collectMissing(c, have, out, covered);
   }
 }
 
@@ -337,8 +338,17 @@ bool Painter::hiddenUnderPanel(const ui::Control& control) {
   return false;
 }
 
+void Painter::preload(const ui::Form& form) {
+  if (pending_) return;
+  std::vector<std::string> names;
+  collectMissing(
+      form, [this](const std::string& n) { return pictures_.count(n) != 0; }, names, true);
+  if (!names.empty()) pending_ = std::make_unique<Loading>(*this, names);
+}
+
 void Painter::draw(const ui::Form& form) {
   form_ = &form;
+  pending_.reset();  // finishes the pictures decoding since the last frame
   // Pictures shown for the first time decode together, on a few threads.
   std::vector<std::string> missing;
   collectMissing(

@@ -45,6 +45,10 @@ class Painter {
   ~Painter();
 
   void draw(const ui::Form& form);
+  // Starts decoding, on a few threads, the pictures of every showing control
+  // that a panel covers now: they show as soon as the panel goes, and the
+  // next draw takes them without decoding.
+  void preload(const ui::Form& form);
   // Whether a panel above the control (or above one of its parents) covers
   // it whole: then none of it shows, and it is not drawn.
   static bool hiddenUnderPanel(const ui::Control& control);
@@ -112,6 +116,7 @@ class Painter {
   SDL_Renderer* renderer_;
   FontLibrary& fonts_;
   std::map<std::string, Picture> pictures_;
+  std::unique_ptr<Loading> pending_;
   using TextKey = std::string;
   std::map<TextKey, Text> texts_;
   const ui::Form* form_ = nullptr;

@@ -800,6 +800,7 @@ int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) 
     std::snprintf(what, sizeof what, "busy:%.2f", ms);
     p.traceLine(what);
   };
+  bool preloaded = false;
   while (!form.closed()) {
     // What other threads posted (the solver's answers), between events.
     p.poster.run([&form](const char* what) { form.showError(what); });
@@ -808,6 +809,11 @@ int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) 
     p.drawIfNeeded();
     if (form.closed()) break;
     std::int64_t t = p.timeout(wait);
+    if (!preloaded) {
+      // After the first frame: the pictures under the welcome panel.
+      preloaded = true;
+      p.painter->preload(form);
+    }
     SDL_Event ev;
     traceBusy();
     int got = t < 0

@@ -194,8 +194,7 @@ std::optional<std::string> DeferredInputMethod::text(const SDL_Event& event) {
   while (!typed_.empty()) {
     Typed t = std::move(typed_.front());
     typed_.pop_front();
-    if (t.serial == key->serial && t.time == key->time && t.keycode == key->keycode)
-      return t.text;
+    if (t.serial == key->serial && t.time == key->time && t.keycode == key->keycode) return t.text;
   }
   return std::nullopt;
 }
