@@ -40,6 +40,10 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
+if [[ -n ${1:-} && ! ${1:-} =~ ^[0-9]+$ ]]; then  # the old form: [binary] [runs]
+  TIBERLUND_BINARY=$1
+  shift
+fi
 runs=${1:-8}
 bash "$here/scripts/setup.sh" --bench
 if [[ -z ${TIBERLUND_BINARY:-} ]]; then
