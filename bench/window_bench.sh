@@ -15,6 +15,8 @@
 #   game+pulse    the game against a PulseAudio server with a null sink that
 #                 this script starts on a private runtime directory and stops
 #                 at the end (PULSE=0 leaves it out)
+#   game-silent   the game with SDL_AUDIODRIVER naming no driver: no sound
+#                 device, so the audio's share of the start shows
 #   peer          /usr/games/sgt-pegs (PEER=... for another)
 #   bare          bench/bare_window.c: SDL_Init, one window, one present
 # and measures, for each:
@@ -127,6 +129,8 @@ def env_for(kind):
         if kind == "game+pulse":
             env["SDL_AUDIODRIVER"] = "pulseaudio"
             env["PULSE_SERVER"] = "unix:" + pulse_socket
+        elif kind == "game-silent":
+            env["SDL_AUDIODRIVER"] = "no-such-driver"
         else:
             env["SDL_AUDIODRIVER"] = "dummy"
     return env
@@ -250,7 +254,7 @@ def run_one(kind):
         row["longest stall (ms)"] = max(busy, default=0.0)
     return row
 
-kinds = ["game"] + (["game+pulse"] if pulse_socket else []) + ["peer", "bare"]
+kinds = ["game"] + (["game+pulse"] if pulse_socket else []) + ["game-silent", "peer", "bare"]
 results = {k: [] for k in kinds}
 for kind in kinds:  # warm-up: caches of the file system, fontconfig, the X server
     run_one(kind)
