@@ -306,7 +306,7 @@ int main(int argc, char** argv) {
 }
 EOF
 
-read -r -a LIBS <<<"$(pkg-config --libs sdl2 SDL2_ttf libpng vorbisfile vorbisenc vorbis ogg fontconfig x11 xext)"
+read -r -a LIBS <<<"$(pkg-config --libs sdl2 SDL2_ttf libpng libdeflate vorbisfile vorbisenc vorbis ogg fontconfig x11 xext)"
 g++ -std=c++20 -O2 -I"$ROOT/src" $(pkg-config --cflags sdl2) "$WORK/audio_probe.cpp" \
   "$BUILD/libtiberlund_platform.a" "$BUILD/libtiberlund_assets.a" "$BUILD/libtiberlund_ui.a" \
   "${LIBS[@]}" -ldl -lpthread -o "$WORK/audio_probe"

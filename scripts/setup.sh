@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
-  libsdl2-dev libsdl2-ttf-dev libpng-dev
+  libsdl2-dev libsdl2-ttf-dev libpng-dev libdeflate-dev
   libvorbis-dev libogg-dev libfontconfig-dev libx11-dev libxext-dev
   libgtest-dev googletest libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick openbox xdg-utils

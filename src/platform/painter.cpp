@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "assets/assets.h"
+#include "platform/painter_png.h"
 #include "platform/tooltip_window.h"
 #include "platform/window_note.h"
 
@@ -86,10 +87,17 @@ struct Decoding {
   void decode(const std::string& name,
               const std::function<void(const std::string&, const PixelView&)>& decoded) {
     if (!pixels) return;
-    ok = png_image_finish_read(&png, nullptr, pixels, pitch, nullptr) != 0;
-    if (!ok) {
+    if (decodeRgbPng(asset->begin, static_cast<std::size_t>(asset->end - asset->begin),
+                     static_cast<Uint32*>(pixels), pitch, static_cast<int>(png.width),
+                     static_cast<int>(png.height))) {
+      ok = true;
       png_image_free(&png);
-      return;
+    } else {
+      ok = png_image_finish_read(&png, nullptr, pixels, pitch, nullptr) != 0;
+      if (!ok) {
+        png_image_free(&png);
+        return;
+      }
     }
     PixelView view{static_cast<const Uint32*>(pixels), static_cast<int>(png.width),
                    static_cast<int>(png.height), pitch};

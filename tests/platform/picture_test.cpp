@@ -14,6 +14,7 @@
 #include "assets/assets.h"
 #include "platform/fonts.h"
 #include "platform/painter.h"
+#include "platform/painter_png.h"
 #include "platform/x11_window_input.h"
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -102,6 +103,57 @@ TEST(Pictures, ShowTheirOwnPixelsAndTheBackgroundThroughTheLimeKey) {
     EXPECT_EQ(lime > 0, c.keyed);
     SDL_FreeSurface(decoded);
   }
+}
+
+// The quick reader agrees with libpng on every picture of the game, and
+// refuses what it does not know or what is damaged, writing nothing outside
+// the destination.
+TEST(Pictures, TheQuickReaderReadsEveryPictureAsLibpngDoesAndRefusesDamage) {
+  int checked = 0;
+  for (const assets::Asset& a : assets::all()) {
+    std::string name = a.name;
+    if (name.rfind("pictures/", 0) != 0) continue;
+    SCOPED_TRACE(name);
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb = referenceRgb(a.name, w, h);
+    ASSERT_FALSE(rgb.empty());
+    const int pitch = 4 * w + 8;  // room to spare at each row's end
+    std::vector<Uint32> out(std::size_t(pitch / 4) * h + 4, 0xDEADBEEFu);
+    ASSERT_TRUE(
+        platform::decodeRgbPng(a.begin, std::size_t(a.end - a.begin), out.data(), pitch, w, h));
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const unsigned char* p = &rgb[(std::size_t(y) * w + x) * 3];
+        wrong += out[std::size_t(y) * (pitch / 4) + x] !=
+                 (0xFF000000u | Uint32(p[0]) << 16 | Uint32(p[1]) << 8 | p[2]);
+      }
+    EXPECT_EQ(wrong, 0);
+    for (std::size_t i = std::size_t(pitch / 4) * h; i < out.size(); ++i)
+      EXPECT_EQ(out[i], 0xDEADBEEFu);
+    ++checked;
+  }
+  EXPECT_GT(checked, 30);
+
+  const assets::Asset* a = assets::find("pictures/cross_peg.png");
+  ASSERT_NE(a, nullptr);
+  std::vector<unsigned char> file(a->begin, a->end);
+  std::vector<Uint32> out(44 * 44 + 16, 0xDEADBEEFu);
+  auto tail = [&] {
+    for (std::size_t i = 44 * 44; i < out.size(); ++i)
+      if (out[i] != 0xDEADBEEFu) return false;
+    return true;
+  };
+  EXPECT_FALSE(platform::decodeRgbPng(file.data(), file.size(), out.data(), 4 * 44, 44, 45));
+  EXPECT_FALSE(platform::decodeRgbPng(file.data(), file.size() / 2, out.data(), 4 * 44, 44, 44));
+  EXPECT_FALSE(platform::decodeRgbPng(file.data(), file.size(), out.data(), 4 * 44 - 1, 44, 44));
+  std::vector<unsigned char> damaged = file;
+  damaged[damaged.size() - 20] ^= 0x5A;  // inside the compressed rows
+  EXPECT_FALSE(platform::decodeRgbPng(damaged.data(), damaged.size(), out.data(), 4 * 44, 44, 44));
+  damaged = file;
+  damaged[8 + 8 + 8 + 1] = 6;  // says RGBA: not this reader's kind
+  EXPECT_FALSE(platform::decodeRgbPng(damaged.data(), damaged.size(), out.data(), 4 * 44, 44, 44));
+  EXPECT_TRUE(tail());
 }
 
 TEST(Pictures, BytesThatAreNoPictureAndMissingPicturesDrawNothing) {
