@@ -2,9 +2,11 @@
 """End to end: letters of other languages and dead keys typed into the sending form.
 
 The input method that turns dead keys into letters is opened only when an edit
-box first takes the focus. A nickname typed partly as letters of the keyboard
-("Jiří", "č") and partly as dead keys followed by a letter (caron and c, acute
-and a) must reach the e-mailed subject whole. A second game types at once
+box first takes the focus. With the Czech keyboard layout, a nickname typed
+partly as letters of the keyboard ("Jiří", "č") and partly as dead keys
+followed by a letter (caron and c, acute and a) must reach the e-mailed
+subject whole. (The letters are on the layout's keys: xdotool need not
+remap keys for them, which races with the reading of the keyboard's map.) A second game types at once
 after the click, before the input method can have been opened, and loses
 nothing either.
 """
@@ -34,6 +36,7 @@ def send_typed(checks, what, type_nickname):
     server.start()
     try:
         with Run() as run:
+            run.run(["setxkbmap", "cz"])
             run.click(CROSS_ICON)
             run.wait_gone("welcome", (27, 23), box=(20, 20, 460, 120), share=0.3)
             run.click(menu_entry("scores"))
