@@ -52,6 +52,11 @@ SDL_Surface* decodePng(const void* data, std::size_t size) {
   return s;
 }
 
+bool isLime(SDL_Surface* s, int x, int y) {
+  if (!s) return false;
+  return PixelView{static_cast<const Uint32*>(s->pixels), s->w, s->h, s->pitch}.isLime(x, y);
+}
+
 SDL_Surface* loadPictureSurface(const std::string& name) {
   const assets::Asset* a = assets::find(name);
   if (!a) return nullptr;

@@ -24,6 +24,10 @@ SDL_Surface* decodePng(const void* data, std::size_t size);
 // or cannot be read. The caller frees it.
 SDL_Surface* loadPictureSurface(const std::string& name);
 
+// Whether the pixel of an ARGB8888 surface is the pure lime of the key
+// (false outside the surface).
+bool isLime(SDL_Surface* argb, int x, int y);
+
 // Pixels of a picture being decoded: ARGB8888 rows `pitch` bytes apart.
 struct PixelView {
   const Uint32* pixels = nullptr;
