@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets into DIR with clang and runs each one briefly
 # from its seed corpus in fuzz/corpus/<name>/ (new inputs go to DIR, not to
-# the repository). FUZZ_SECONDS sets the time per target (default 20).
+# the repository). By default each target makes FUZZ_RUNS inputs (30000)
+# from a fixed seed, so a run gives the same verdict every time it is made;
+# FUZZ_SECONDS instead fuzzes each target that long from a random seed, to
+# look for new faults.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 out=${1:?usage: fuzz/build.sh BUILD_DIR}
-seconds=${FUZZ_SECONDS:-20}
+runs=${FUZZ_RUNS:-30000}
+seconds=${FUZZ_SECONDS:-}
+if [[ -n "$seconds" ]]; then
+  budget=(-max_total_time="$seconds")
+  told="for ${seconds}s"
+else
+  budget=(-seed=1 -runs="$runs" -max_total_time=120)
+  told="for $runs inputs"
+fi
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
@@ -21,8 +32,8 @@ for source in "$here"/*_fuzz.cpp; do
   args=("$found")
   [[ -d "$seeds" ]] && args+=("$seeds")
   log="$out/$name.log"
-  echo "fuzzing $name for ${seconds}s"
-  if ! (cd "$out" && "./$name" -max_total_time="$seconds" -rss_limit_mb=512 -timeout=10 \
+  echo "fuzzing $name $told"
+  if ! (cd "$out" && "./$name" "${budget[@]}" -rss_limit_mb=512 -timeout=10 \
         -artifact_prefix="$out/artifacts/$name/" "${args[@]}") >"$log" 2>&1; then
     echo "$name failed; the end of $log:" >&2
     tail -n 40 "$log" >&2

@@ -132,12 +132,22 @@ Expected model(std::string_view server, std::size_t maxLineLength) {
 void checkAddressRule(std::string_view text) {
   if (!scores::isEnvelopeAddress(text)) return;
   check(text.find('@') != std::string_view::npos);
+  // A space is only taken inside a quoted local part, where a backslash
+  // takes the next character as it stands (an escaped quote ends nothing).
   bool quoted = false;
+  bool escaped = false;
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     check(c >= 0x20 && c < 0x7F && c != '<' && c != '>');
-    if (c == '"') quoted = !quoted;
-    if (c == ' ') check(quoted);
+    if (escaped) {
+      escaped = false;
+    } else if (quoted && c == '\\') {
+      escaped = true;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ' ') {
+      check(quoted);
+    }
   }
 }
 
