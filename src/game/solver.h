@@ -43,9 +43,11 @@ HoleMask startPegs(Board board);
 HoleMask afterJump(HoleMask pegs, const SolverJump& j);
 
 // Answers are exact: "no win" only when no line of jumps leaves one peg.
-// One solver keeps what it learnt (positions proven lost, the last winning
-// line) between questions, in at most a few megabytes, so the questions of
-// one game get faster. Not thread-safe: one solver per thread.
+// On the Cross every position of a game from the start is answered within
+// a few thousand positions searched, with a table built into the program
+// (solver_table.h, 2 MB). One solver keeps what it learnt (positions proven
+// lost or out of reach of any game, the last winning line) between
+// questions, in 2 MB more. Not thread-safe: one solver per thread.
 class Solver {
  public:
   Solver();
@@ -60,7 +62,8 @@ class Solver {
 
   // Forgets what was learnt between questions (keeps the memory for it).
   void clear();
-  // Memory the solver holds beyond its own object.
+  // Memory the solver holds beyond its own object, with the table of Cross
+  // positions built into the program that it reads.
   std::size_t memoryBytes() const;
 
  private:
