@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "game/boards.h"
+#include "game/solver_cross.h"
+#include "game/solver_table.h"
 
 namespace {
 
@@ -205,6 +207,15 @@ TEST(SolverCross, HandMadePositions) {
       {"a dead end: the four arms' tips", holes({1, 3, 7, 13, 21, 27, 31, 33}), false, false},
       {"three in a row: the one jump leaves two apart", holes({7, 8, 9}), false, true},
       {"two and one beyond a gap: won", holes({7, 8, 10}), true, true},
+      // Positions of games from the start that the search once needed
+      // seconds for, each.
+      {"a game's position of 27 pegs: lost", 0x1fffa7c7f, false, true},
+      {"another of 27 pegs: lost", 0x1fffcbc7f, false, true},
+      {"a game's position of 26 pegs: lost", 0x1fef6f3cf, false, true},
+      // No game from the start reaches these: the table has nothing to say.
+      {"the one hole in a corner of an arm: won", all & ~holeBit(1), true, true},
+      {"a ring around the centre: no jump leaves one peg", holes({10, 11, 12, 16, 18, 22, 23, 24}),
+       false, true},
   };
   game::Solver s;
   Reference ref(Board::Cross);
@@ -225,9 +236,77 @@ TEST(SolverCross, HandMadePositions) {
   EXPECT_TRUE(s.solve(Board::Triangle, holeBit(5) | (HoleMask{1} << 20)).win);
 }
 
+TEST(SolverCross, RandomPegSetsAgreeWithThePlainSearch) {
+  // Pegs set at random, not by jumps: almost none of these positions is one
+  // that a game from the start reaches, so the table knows nothing of them.
+  std::mt19937_64 rng(3);
+  game::Solver s;
+  Reference ref(Board::Cross);
+  int won = 0;
+  for (int pegs = 4; pegs <= 14; ++pegs)
+    for (int k = 0; k < 40; ++k) {
+      HoleMask p = 0;
+      while (__builtin_popcountll(p) < pegs) p |= holeBit(1 + static_cast<int>(rng() % 33));
+      expectExact(s, ref, Board::Cross, p);
+      won += ref.win(p);
+    }
+  EXPECT_GT(won, 20);
+}
+
 TEST(SolverCross, TheStartIsWonByFollowingTheAnswers) {
   game::Solver s;
   EXPECT_EQ(followLine(s, game::startPegs(Board::Cross)), 31);
+}
+
+TEST(SolverCross, TheTableAgreesWithThePlainSearch) {
+  // The table built into the program holds the positions of games from the
+  // start that can be won (those of 17 pegs and more through their
+  // complements), every lost one of one level, and lost ones of other levels
+  // that the search would take long for. Checked on the positions of a few
+  // games, and on lost positions the search once needed more than 10,000
+  // positions for. Half of the games take jumps to positions the table holds
+  // as winnable while there are any, the others random jumps.
+  using game::cross::toGrid;
+  const game::cross::PositionTable& table = game::cross::positionTable();
+  Reference ref(Board::Cross);
+  std::mt19937_64 rng(5);
+  int won = 0, allLost = 0;
+  for (int game = 0; game < 4; ++game) {
+    HoleMask p = game::startPegs(Board::Cross);
+    for (;;) {
+      const int n = __builtin_popcountll(p);
+      if (n <= 18 || n == table.everyLostPegs()) {
+        const bool w = ref.win(p);
+        EXPECT_EQ(table.winnable(toGrid(p)), w) << std::hex << p;
+        if (n == table.everyLostPegs()) {
+          EXPECT_EQ(table.lost(toGrid(p)), !w) << std::hex << p;
+          allLost += !w;
+        } else if (table.lost(toGrid(p))) {
+          EXPECT_FALSE(w) << std::hex << p;
+        }
+        won += w;
+      }
+      std::vector<HoleMask> next, winnable;
+      for (const auto& j : game::boardJumps(Board::Cross))
+        if (legal(p, j)) {
+          next.push_back(game::afterJump(p, j));
+          if (table.winnable(toGrid(next.back()))) winnable.push_back(next.back());
+        }
+      if (next.empty()) break;
+      if (!winnable.empty() && game % 2) next = winnable;
+      p = next[rng() % next.size()];
+    }
+  }
+  EXPECT_GT(won, 20);
+  EXPECT_GT(allLost, 0);
+  for (HoleMask hard : {0x1c3c662ull, 0xcc963bull, 0x4e862374ull}) {
+    EXPECT_FALSE(ref.win(hard)) << std::hex << hard;
+    for (const Perm& sym : crossSymmetries())
+      EXPECT_TRUE(table.lost(toGrid(apply(sym, hard)))) << std::hex << hard;
+  }
+  // Positions no game reaches are not held.
+  EXPECT_FALSE(table.winnable(toGrid(game::allHoles(Board::Cross) & ~holeBit(1))));
+  EXPECT_FALSE(table.lost(toGrid(holes({10, 11, 12, 16, 18, 22, 23, 24}))));
 }
 
 // The solver's answer, or a stopped one after `ms` milliseconds.
