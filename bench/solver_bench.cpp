@@ -120,7 +120,9 @@ int main(int argc, char** argv) {
   game::Solver solver;
   // As the game asks: one solver for the whole run, questions in play order.
   run(solver, positions, false, played);
+  const double first = played.front().ms;
   report("one solver, in play order", played);
+  std::printf("  of which the first question, setting the solver up: %.3f ms\n", first);
   if (alsoAlone) {
     // Every question on its own: what was learnt is forgotten before each.
     run(solver, positions, true, alone);
