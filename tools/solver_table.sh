@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes src/game/solver_table.inc, the solver's table of Cross positions, with
-# tools/solver_table.cpp: about half a minute on 15 cores and 2 GB of memory.
+# tools/solver_table.cpp: about 5 minutes on 15 cores and 1.1 GB of memory.
 # The output is the same on every run; the build only reads the committed file.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"

@@ -6,14 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <map>
-#include <mutex>
 #include <random>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -309,38 +304,17 @@ TEST(SolverCross, TheTableAgreesWithThePlainSearch) {
   EXPECT_FALSE(table.lost(toGrid(holes({10, 11, 12, 16, 18, 22, 23, 24}))));
 }
 
-// The solver's answer, or a stopped one after `ms` milliseconds.
-game::SolverAnswer solveWithin(game::Solver& s, HoleMask p, int ms) {
-  std::atomic<bool> stop{false};
-  std::mutex m;
-  std::condition_variable done;
-  bool finished = false;
-  std::thread watch([&] {
-    std::unique_lock<std::mutex> lock(m);
-    if (!done.wait_for(lock, std::chrono::milliseconds(ms), [&] { return finished; })) stop = true;
-  });
-  game::SolverAnswer a = s.solve(Board::Cross, p, &stop);
-  {
-    std::lock_guard<std::mutex> lock(m);
-    finished = true;
-  }
-  done.notify_all();
-  watch.join();
-  return a;
-}
-
 TEST(SolverCross, RandomGamesAgreeWithThePlainSearchAtEveryDepth) {
   // Positions of random games from the start. The plain search is exact but
   // slow where many pegs are left, so it checks the positions with up to
   // kPlainUpTo pegs; above, a win is checked by following its jumps down to
-  // one peg. The few questions the solver needs long for (lost positions
-  // with many pegs) are given up after a while and not counted.
+  // one peg, and a loss against the plain search where it can tell.
   constexpr int kPlainUpTo = 17;
   std::mt19937_64 rng(7);
   game::Solver s;
   Reference ref(Board::Cross);
   std::map<int, int> perPegs;
-  int checked = 0, givenUp = 0;
+  int checked = 0;
   for (int game = 0; game < 80; ++game) {
     HoleMask p = game::startPegs(Board::Cross);
     for (;;) {
@@ -350,17 +324,14 @@ TEST(SolverCross, RandomGamesAgreeWithThePlainSearchAtEveryDepth) {
         ++perPegs[n];
         ++checked;
       } else {
-        const game::SolverAnswer a = solveWithin(s, p, 100);
+        const game::SolverAnswer a = s.solve(Board::Cross, p);
         ASSERT_EQ(a.anyJump, ref.anyJump(p));
-        if (a.stopped) {
-          ++givenUp;
-        } else {
-          if (a.win) {
-            ASSERT_GT(followLine(s, p), 0) << std::hex << p;
-          }
-          ++perPegs[n];
-          ++checked;
+        ASSERT_FALSE(a.stopped);
+        if (a.win) {
+          ASSERT_GT(followLine(s, p), 0) << std::hex << p;
         }
+        ++perPegs[n];
+        ++checked;
       }
       std::vector<HoleMask> next;
       for (const auto& j : game::boardJumps(Board::Cross))
@@ -370,12 +341,10 @@ TEST(SolverCross, RandomGamesAgreeWithThePlainSearchAtEveryDepth) {
     }
   }
   EXPECT_GT(checked, 1500);
-  EXPECT_LT(givenUp, checked / 5);
   // Random games seldom get below four pegs before a dead end: the hand-made
   // positions above have those.
   for (int n = 4; n <= 32; ++n) EXPECT_GT(perPegs[n], 0) << n << " pegs";
-  std::printf("%d positions checked, %d given up, %zu known to the plain search\n", checked,
-              givenUp, ref.known());
+  std::printf("%d positions checked, %zu known to the plain search\n", checked, ref.known());
 }
 
 }  // namespace
