@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
   (void)argc;
   std::unique_ptr<platform::Platform> plat;
   try {
-    plat = std::make_unique<platform::Platform>();
+    plat = std::make_unique<platform::Platform>(app::MainWindow::kWidth, app::MainWindow::kHeight);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tiberlund: %s\n", e.what());
     return 1;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "platform/painter.h"
+#include "platform/scale.h"
 #include "platform/x11_window.h"
 
 namespace platform {
@@ -28,24 +30,47 @@ std::size_t nextCodePoint(std::string_view s, std::size_t i) {
   return i;
 }
 
-void drawIcon(SDL_Renderer* r, int x, int y) {
+void span(SDL_Renderer* r, SDL_Color c, int x1, int x2, int y) {
+  if (x2 < x1) return;
+  SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 255);
+  SDL_Rect row{x1, y, x2 - x1 + 1, 1};
+  SDL_RenderFillRect(r, &row);
+}
+
+// The icon at a factor, in device pixels from (x, y): drawn afresh at the
+// factor's size, round at every size.
+void drawIcon(SDL_Renderer* r, int x, int y, int k) {
   // A red disc with a dark rim and a white X.
-  const double c = (kIcon - 1) / 2.0, rad = kIcon / 2.0 - 1;
-  for (int row = 0; row < kIcon; ++row) {
-    double dy = row - c;
-    if (std::fabs(dy) > rad) continue;
-    int half = static_cast<int>(std::sqrt(rad * rad - dy * dy) + 0.5);
-    int a = static_cast<int>(c) - half + 1, b = static_cast<int>(c + 0.5) + half - 1;
-    SDL_SetRenderDrawColor(r, 128, 0, 0, 255);
-    SDL_RenderDrawLine(r, x + a - 1, y + row, x + b + 1, y + row);
-    SDL_SetRenderDrawColor(r, 224, 0, 0, 255);
-    if (b > a) SDL_RenderDrawLine(r, x + a, y + row, x + b, y + row);
+  constexpr SDL_Color kRim{128, 0, 0, 255}, kRed{224, 0, 0, 255}, kX{255, 255, 255, 255};
+  const int size = kIcon * k;
+  if (k == 1) {
+    const double c = (kIcon - 1) / 2.0, rad = kIcon / 2.0 - 1;
+    for (int row = 0; row < kIcon; ++row) {
+      double dy = row - c;
+      if (std::fabs(dy) > rad) continue;
+      int half = static_cast<int>(std::sqrt(rad * rad - dy * dy) + 0.5);
+      int a = static_cast<int>(c) - half + 1, b = static_cast<int>(c + 0.5) + half - 1;
+      span(r, kRim, x + a - 1, x + b + 1, y + row);
+      if (b > a) span(r, kRed, x + a, x + b, y + row);
+    }
+  } else {
+    // Each row's run of pixel centres within the rim's and the disc's radius.
+    const double c = size / 2.0, outer = size / 2.0, inner = outer - k;
+    for (int row = 0; row < size; ++row) {
+      const double dy = row + 0.5 - c;
+      for (auto [radius, colour] : {std::pair{outer, kRim}, std::pair{inner, kRed}}) {
+        if (std::fabs(dy) >= radius) continue;
+        const double half = std::sqrt(radius * radius - dy * dy);
+        span(r, colour, x + static_cast<int>(std::ceil(c - half - 0.5)),
+             x + static_cast<int>(std::floor(c + half - 0.5)), y + row);
+      }
+    }
   }
-  SDL_SetRenderDrawColor(r, 255, 255, 255, 255);
-  const int in = 10;
-  for (int d = -1; d <= 1; ++d) {
-    SDL_RenderDrawLine(r, x + in + d, y + in, x + kIcon - 1 - in + d, y + kIcon - 1 - in);
-    SDL_RenderDrawLine(r, x + kIcon - 1 - in + d, y + in, x + in + d, y + kIcon - 1 - in);
+  // The X: two diagonals three pixels thick.
+  const int in = 10 * k;
+  for (int i = 0; i < size - 2 * in; ++i) {
+    span(r, kX, x + in + i - k, x + in + i + 2 * k - 1, y + in + i);
+    span(r, kX, x + size - 1 - in - i - k, x + size - 1 - in - i + 2 * k - 1, y + in + i);
   }
 }
 
@@ -119,20 +144,21 @@ void runErrorBox(FontLibrary& fonts, const std::string& title, const std::string
   }
   int textW = 0;
   for (const auto& l : lines) textW = std::max(textW, measure(l));
-  TTF_Font* f = fonts.font("", kTextPx, false);
-  int lineH = f ? TTF_FontLineSkip(f) : kTextPx + 3;
+  int lineH = fonts.lineSkip("", kTextPx, false);
   int titleW = fonts.textWidth("", kTextPx, true, title);
   int bodyH = std::max(kIcon, static_cast<int>(lines.size()) * lineH);
   int w = std::max({kMargin + kIcon + kMargin + textW + kMargin * 2, titleW + 2 * kMargin,
                     kButtonW + 4 * kMargin, 220});
   int h = 2 + kTitleH + kMargin + bodyH + kMargin + kButtonH + kMargin + 2;
 
+  // Laid out in window pixels, shown at the game window's factor.
+  const int k = fonts.scale();
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
   if (host.over.w > 0) {
-    x = host.over.x + (host.over.w - w) / 2;
-    y = host.over.y + (host.over.h - h) / 2;
+    x = host.over.x + (host.over.w - w * k) / 2;
+    y = host.over.y + (host.over.h - h * k) / 2;
   }
-  SDL_Window* win = SDL_CreateWindow(title.c_str(), x, y, w, h,
+  SDL_Window* win = SDL_CreateWindow(title.c_str(), x, y, w * k, h * k,
                                      SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
                                          SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_HIDDEN);
   if (!win) return;
@@ -152,26 +178,24 @@ void runErrorBox(FontLibrary& fonts, const std::string& title, const std::string
   auto painter = std::make_unique<Painter>(ren, fonts);
   auto paint = [&] {
     Painter& p = *painter;
-    SDL_RenderSetClipRect(ren, nullptr);
+    p.clearClip();
     p.fill({0, 0, w, h}, kFace);
     p.raised({0, 0, w, h});
     p.fill({2, 2, w - 4, kTitleH}, kTitleBack);
     p.text("", kTextPx, true, title, 2 + 4, 2 + (kTitleH - lineH) / 2, kWhite);
     int top = 2 + kTitleH + kMargin;
-    drawIcon(ren, kMargin, top);
+    drawIcon(ren, kMargin * k, top * k, k);
     int ty = top + (bodyH - static_cast<int>(lines.size()) * lineH) / 2;
     for (const auto& l : lines) {
       p.text("", kTextPx, false, l, kMargin + kIcon + kMargin, ty, kBlack);
       ty += lineH;
     }
     bool down = pressedOk && mouseOnOk;
-    SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
-    SDL_RenderDrawRect(ren, &button);  // the default button's frame
+    p.frame(button, kBlack);  // the default button's frame
     SDL_Rect inner{button.x + 1, button.y + 1, button.w - 2, button.h - 2};
     p.fill(inner, kFace);
     if (down) {
-      SDL_SetRenderDrawColor(ren, 128, 128, 128, 255);
-      SDL_RenderDrawRect(ren, &inner);
+      p.frame(inner, {128, 128, 128, 255});
     } else {
       p.raised(inner);
     }
@@ -179,18 +203,19 @@ void runErrorBox(FontLibrary& fonts, const std::string& title, const std::string
     p.text("", kTextPx, false, "OK", button.x + (button.w - ow) / 2 + down,
            button.y + (button.h - lineH) / 2 + down, kBlack);
     // The focus ring of the OK button.
-    SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
     for (int xx = inner.x + 3; xx < inner.x + inner.w - 3; xx += 2) {
-      SDL_RenderDrawPoint(ren, xx, inner.y + 3);
-      SDL_RenderDrawPoint(ren, xx, inner.y + inner.h - 4);
+      p.point(kBlack, xx, inner.y + 3);
+      p.point(kBlack, xx, inner.y + inner.h - 4);
     }
     for (int yy = inner.y + 3; yy < inner.y + inner.h - 3; yy += 2) {
-      SDL_RenderDrawPoint(ren, inner.x + 3, yy);
-      SDL_RenderDrawPoint(ren, inner.x + inner.w - 4, yy);
+      p.point(kBlack, inner.x + 3, yy);
+      p.point(kBlack, inner.x + inner.w - 4, yy);
     }
     SDL_RenderPresent(ren);
   };
-  auto inButton = [&](int mx, int my) {
+  auto inButton = [&](int mx, int my) {  // device pixels of the box
+    mx = toWindowPixels(mx, k);
+    my = toWindowPixels(my, k);
     return mx >= button.x && my >= button.y && mx < button.x + button.w && my < button.y + button.h;
   };
 

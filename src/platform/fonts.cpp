@@ -1,4 +1,5 @@
 #include "platform/fonts.h"
+#include "platform/scale.h"
 #include "ui/utf8.h"
 
 #include <fontconfig/fontconfig.h>
@@ -143,6 +144,24 @@ std::string_view drawablePrefix(std::string_view text) {
 
 int FontLibrary::textWidth(const std::string& fontName, int pixelHeight, bool bold,
                            std::string_view text) {
+  if (scale_ == 1) return deviceTextWidth(fontName, pixelHeight, bold, text);
+  return ceilToWindowPixels(deviceTextWidth(fontName, pixelHeight * scale_, bold, text), scale_);
+}
+
+int FontLibrary::lineHeight(const std::string& fontName, int pixelHeight, bool bold) {
+  if (pixelHeight <= 0) pixelHeight = 11;
+  TTF_Font* f = font(fontName, pixelHeight * scale_, bold);
+  return f ? ceilToWindowPixels(TTF_FontHeight(f), scale_) : pixelHeight + 2;
+}
+
+int FontLibrary::lineSkip(const std::string& fontName, int pixelHeight, bool bold) {
+  if (pixelHeight <= 0) pixelHeight = 11;
+  TTF_Font* f = font(fontName, pixelHeight * scale_, bold);
+  return f ? ceilToWindowPixels(TTF_FontLineSkip(f), scale_) : pixelHeight + 3;
+}
+
+int FontLibrary::deviceTextWidth(const std::string& fontName, int pixelHeight, bool bold,
+                                 std::string_view text) {
   text = drawablePrefix(text);
   if (text.empty()) return 0;
   TTF_Font* f = font(fontName, pixelHeight, bold);

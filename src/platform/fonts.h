@@ -37,12 +37,27 @@ class FontLibrary : public ui::FontService, public ui::TextMeasurer {
   void lookAhead();
 
   bool addFontFile(const std::string& path) override;
+  // The width in window pixels: at a factor above 1 the text is measured as
+  // it is drawn, at the factor's size, and rounded up to whole window pixels,
+  // so what is drawn never takes more room than the layout gives it.
   int textWidth(const std::string& fontName, int pixelHeight, bool bold,
                 std::string_view text) override;
 
-  // The font a control asks for: an added family by name (ignoring letter
-  // case), else the sans-serif face; bold is synthesised when the file's
-  // face is not bold. nullptr when no font can be found at all.
+  // The factor the window is drawn at (1 unless set): text is rasterised at
+  // that many times its size.
+  void setScale(int scale) { scale_ = scale < 1 ? 1 : scale; }
+  int scale() const { return scale_; }
+  // The width of the text at a size in device pixels.
+  int deviceTextWidth(const std::string& fontName, int devicePx, bool bold, std::string_view text);
+  // A line of the font in window pixels (rounded up at a factor): its
+  // height (ascent + descent), and the distance from one line to the next.
+  int lineHeight(const std::string& fontName, int pixelHeight, bool bold);
+  int lineSkip(const std::string& fontName, int pixelHeight, bool bold);
+
+  // The font a control asks for, opened at that size in device pixels: an
+  // added family by name (ignoring letter case), else the sans-serif face;
+  // bold is synthesised when the file's face is not bold. nullptr when no
+  // font can be found at all.
   TTF_Font* font(const std::string& fontName, int pixelHeight, bool bold);
   // Whether fonts were added since the caller last asked (labels relayout).
   bool takeAddedFlag() {
@@ -59,6 +74,7 @@ class FontLibrary : public ui::FontService, public ui::TextMeasurer {
   std::future<std::pair<std::string, std::string>> lookedUp_;
   bool searchedSans_ = false, searchedSansBold_ = false;
   bool added_ = false;
+  int scale_ = 1;
 };
 
 }  // namespace platform

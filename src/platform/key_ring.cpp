@@ -22,7 +22,7 @@ constexpr int kSamples = 4;  // per pixel and axis
 
 }  // namespace
 
-std::vector<std::uint32_t> ringPixels(int w, int h) {
+std::vector<std::uint32_t> ringPixels(int w, int h, int scale) {
   std::vector<std::uint32_t> out(static_cast<std::size_t>(std::max(0, w)) * std::max(0, h), 0);
   if (w <= 0 || h <= 0) return out;
   // The outer edge: points at distance `radius` from the segment between the
@@ -39,7 +39,7 @@ std::vector<std::uint32_t> ringPixels(int w, int h) {
           const float cx = std::clamp(px, ax, bx), cy = std::clamp(py, ay, by);
           const float inward = radius - std::hypot(px - cx, py - cy);
           for (std::size_t i = 0; i < std::size(kBands); ++i)
-            if (inward >= kBands[i].from && inward < kBands[i].to) ++hits[i];
+            if (inward >= kBands[i].from * scale && inward < kBands[i].to * scale) ++hits[i];
         }
       }
       float r = 0, g = 0, b = 0, a = 0;  // premultiplied sums
@@ -72,7 +72,7 @@ SDL_Texture* KeyRingPainter::texture(int w, int h) {
   auto it = textures_.find({w, h});
   if (it != textures_.end()) return it->second;
   SDL_Texture* t = nullptr;
-  std::vector<std::uint32_t> pixels = ringPixels(w, h);
+  std::vector<std::uint32_t> pixels = ringPixels(w, h, scale_);
   if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4,
                                                           SDL_PIXELFORMAT_ARGB8888)) {
     t = SDL_CreateTextureFromSurface(renderer_, s);
@@ -90,9 +90,9 @@ SDL_Texture* KeyRingPainter::texture(int w, int h) {
 
 void KeyRingPainter::draw(const ui::Form::Ring& ring) {
   if (ring.width <= 0 || ring.height <= 0 || ring.width > 4096 || ring.height > 4096) return;
-  SDL_Texture* t = texture(ring.width, ring.height);
+  SDL_Texture* t = texture(ring.width * scale_, ring.height * scale_);
   if (!t) return;
-  SDL_Rect dst{ring.left, ring.top, ring.width, ring.height};
+  SDL_Rect dst{ring.left * scale_, ring.top * scale_, ring.width * scale_, ring.height * scale_};
   SDL_RenderCopy(renderer_, t, nullptr, &dst);
 }
 

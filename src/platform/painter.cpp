@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
 #include "assets/assets.h"
 #include "platform/painter_png.h"
+#include "platform/scale.h"
 #include "platform/tooltip_window.h"
 #include "platform/window_note.h"
 
@@ -57,6 +59,22 @@ bool isLime(SDL_Surface* s, int x, int y) {
   return PixelView{static_cast<const Uint32*>(s->pixels), s->w, s->h, s->pitch}.isLime(x, y);
 }
 
+const assets::Asset* pictureFor(const std::string& name, int scale, int& factor) {
+  factor = 1;
+  constexpr std::string_view kFolder = "pictures/";
+  if (scale > 1 && std::string_view(name).starts_with(kFolder)) {
+    for (int f = scale; f > 1; --f) {
+      if (scale % f != 0) continue;
+      std::string scaled = "pictures@" + std::to_string(f) + "x/" + name.substr(kFolder.size());
+      if (const assets::Asset* a = assets::find(scaled)) {
+        factor = f;
+        return a;
+      }
+    }
+  }
+  return assets::find(name);
+}
+
 SDL_Surface* loadPictureSurface(const std::string& name) {
   const assets::Asset* a = assets::find(name);
   if (!a) return nullptr;
@@ -68,6 +86,7 @@ namespace {
 // One picture on its way into a texture.
 struct Decoding {
   const assets::Asset* asset = nullptr;
+  int factor = 1;
   png_image png{};
   SDL_Texture* texture = nullptr;
   void* pixels = nullptr;
@@ -75,8 +94,8 @@ struct Decoding {
   bool ok = false, keyed = false, opaque = false;
 
   // On the game's thread: reads the size and makes the texture to decode into.
-  void begin(SDL_Renderer* renderer, const std::string& name) {
-    asset = assets::find(name);
+  void begin(SDL_Renderer* renderer, const std::string& name, int scale) {
+    asset = pictureFor(name, scale, factor);
     if (!asset) return;
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, asset->begin,
@@ -105,7 +124,7 @@ struct Decoding {
       }
     }
     PixelView view{static_cast<const Uint32*>(pixels), static_cast<int>(png.width),
-                   static_cast<int>(png.height), pitch};
+                   static_cast<int>(png.height), pitch, factor};
     if (decoded) decoded(name, view);
     keyed = view.usesLimeKey();
     opaque = true;
@@ -136,7 +155,7 @@ struct Decoding {
 }  // namespace
 
 Painter::Painter(SDL_Renderer* renderer, FontLibrary& fonts)
-    : renderer_(renderer), fonts_(fonts), ring_(renderer) {}
+    : renderer_(renderer), fonts_(fonts), scale_(fonts.scale()), ring_(renderer, fonts.scale()) {}
 
 Painter::~Painter() {
   pending_.reset();
@@ -181,7 +200,8 @@ Painter::Loading::Loading(Painter& painter, const std::vector<std::string>& name
   w.items.resize(w.names.size());
   w.done.assign(w.names.size(), 0);
   w.decoded = std::move(decoded);
-  for (std::size_t i = 0; i < w.names.size(); ++i) w.items[i].begin(painter.renderer_, w.names[i]);
+  for (std::size_t i = 0; i < w.names.size(); ++i)
+    w.items[i].begin(painter.renderer_, w.names[i], painter.scale_);
   unsigned helpers = std::min<unsigned>(3, std::max(1u, std::thread::hardware_concurrency()) - 1);
   helpers = std::min<unsigned>(helpers, static_cast<unsigned>(w.items.size() / 2));
   for (unsigned t = 0; t < helpers; ++t) w.threads.emplace_back([&w] { w.decodeSome(); });
@@ -213,6 +233,7 @@ void Painter::Loading::finish() {
       p.texture = d.texture;
       p.w = static_cast<int>(d.png.width);
       p.h = static_cast<int>(d.png.height);
+      p.factor = d.factor;
     }
     painter_.pictures_.emplace(w.names[i], p);
   }
@@ -261,26 +282,67 @@ const Painter::Text& Painter::rendered(const std::string& font, int px, bool bol
   return texts_.emplace(std::move(key), t).first->second;
 }
 
-int Painter::text(const std::string& font, int px, bool bold, std::string_view s, int x, int y,
-                  SDL_Color color) {
+int Painter::deviceText(const std::string& font, int devicePx, bool bold, std::string_view s, int x,
+                        int y, SDL_Color color) {
   if (s.empty()) return 0;
-  const Text& t = rendered(font, px, bold, s, color);
+  const Text& t = rendered(font, devicePx, bold, s, color);
   if (!t.texture) return 0;
   SDL_Rect dst{x, y, t.w, t.h};
   SDL_RenderCopy(renderer_, t.texture, nullptr, &dst);
   return t.w;
 }
 
-void Painter::fill(const SDL_Rect& r, SDL_Color c) {
+int Painter::text(const std::string& font, int px, bool bold, std::string_view s, int x, int y,
+                  SDL_Color color) {
+  return ceilToWindowPixels(deviceText(font, px * scale_, bold, s, x * scale_, y * scale_, color),
+                            scale_);
+}
+
+void Painter::deviceFill(const SDL_Rect& r, SDL_Color c) {
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
   SDL_RenderFillRect(renderer_, &r);
 }
 
-void Painter::sunken(const SDL_Rect& r) {
-  auto line = [this](SDL_Color c, int x1, int y1, int x2, int y2) {
+void Painter::fill(const SDL_Rect& r, SDL_Color c) { deviceFill(device(r), c); }
+
+void Painter::line(SDL_Color c, int x1, int y1, int x2, int y2) {
+  if (scale_ == 1) {
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
     SDL_RenderDrawLine(renderer_, x1, y1, x2, y2);
-  };
+    return;
+  }
+  if (y1 == y2 || x1 == x2) {  // one block wide: a rectangle
+    fill({std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1) + 1, std::abs(y2 - y1) + 1}, c);
+    return;
+  }
+  // Each window pixel the line crosses, as SDL draws it at factor 1.
+  const int n = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
+  for (int i = 0; i <= n; ++i) point(c, x1 + (x2 - x1) * i / n, y1 + (y2 - y1) * i / n);
+}
+
+void Painter::point(SDL_Color c, int x, int y) {
+  if (scale_ == 1) {
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+    SDL_RenderDrawPoint(renderer_, x, y);
+    return;
+  }
+  fill({x, y, 1, 1}, c);
+}
+
+void Painter::frame(const SDL_Rect& r, SDL_Color c) {
+  if (scale_ == 1) {
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+    SDL_RenderDrawRect(renderer_, &r);
+    return;
+  }
+  if (r.w <= 0 || r.h <= 0) return;
+  line(c, r.x, r.y, r.x + r.w - 1, r.y);
+  line(c, r.x, r.y + r.h - 1, r.x + r.w - 1, r.y + r.h - 1);
+  line(c, r.x, r.y, r.x, r.y + r.h - 1);
+  line(c, r.x + r.w - 1, r.y, r.x + r.w - 1, r.y + r.h - 1);
+}
+
+void Painter::sunken(const SDL_Rect& r) {
   int l = r.x, t = r.y, rr = r.x + r.w - 1, b = r.y + r.h - 1;
   line(kShadow, l, t, rr - 1, t);
   line(kShadow, l, t, l, b - 1);
@@ -293,10 +355,6 @@ void Painter::sunken(const SDL_Rect& r) {
 }
 
 void Painter::raised(const SDL_Rect& r) {
-  auto line = [this](SDL_Color c, int x1, int y1, int x2, int y2) {
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-    SDL_RenderDrawLine(renderer_, x1, y1, x2, y2);
-  };
   int l = r.x, t = r.y, rr = r.x + r.w - 1, b = r.y + r.h - 1;
   line(kWhite, l, t, rr - 1, t);
   line(kWhite, l, t, l, b - 1);
@@ -306,7 +364,19 @@ void Painter::raised(const SDL_Rect& r) {
   line(kShadow, rr - 1, t + 1, rr - 1, b - 1);
 }
 
-void Painter::setClip(const SDL_Rect& r) { SDL_RenderSetClipRect(renderer_, &r); }
+void Painter::setClip(const SDL_Rect& r) {
+  clip_ = r;
+  clipped_ = true;
+  const SDL_Rect d = device(r);
+  SDL_RenderSetClipRect(renderer_, &d);
+}
+
+void Painter::setDeviceClip(const SDL_Rect& r) { SDL_RenderSetClipRect(renderer_, &r); }
+
+void Painter::clearClip() {
+  clipped_ = false;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
 
 namespace {
 
@@ -368,10 +438,10 @@ void Painter::draw(const ui::Form& form) {
       form, [this](const std::string& n) { return pictures_.count(n) != 0; }, missing);
   if (missing.size() > 1) load(missing);
   SDL_Rect all{0, 0, form.width(), form.height()};
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  clearClip();
   fill(all, toSdl(form.color()));
   drawTree(form, all);
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  clearClip();
   drawOverlay(form);
   form_ = nullptr;
 }
@@ -399,13 +469,27 @@ void Painter::drawControl(const ui::Control& c, const SDL_Rect& box) {
       if (img.picture().empty()) return;
       const Picture& p = picture(img.picture());
       if (!p.texture) return;
-      SDL_Rect dst{box.x + img.pictureLeft(), box.y + img.pictureTop(), p.w, p.h};
+      // A picture drawn for another factor than the window's (the 2x one at
+      // 4) is enlarged by whole blocks.
+      const int grow = std::max(1, scale_ / p.factor);
+      SDL_Rect dst{(box.x + img.pictureLeft()) * scale_, (box.y + img.pictureTop()) * scale_,
+                   p.w * grow, p.h * grow};
       SDL_RenderCopy(renderer_, p.texture, nullptr, &dst);
       return;
     }
     case ui::Kind::Label: {
       const auto& l = static_cast<const ui::Label&>(c);
-      text(l.fontName(), l.fontSize(), l.bold(), l.caption(), box.x, box.y, toSdl(l.color()));
+      int x = box.x * scale_;
+      if (l.alignment() == ui::Align::Right && scale_ > 1) {
+        // The box is the text's width rounded up to window pixels: the
+        // text ends where the box does.
+        const int spare =
+            box.w * scale_ - fonts_.deviceTextWidth(l.fontName(), l.fontSize() * scale_, l.bold(),
+                                                    drawablePrefix(l.caption()));
+        if (spare > 0 && spare < scale_) x += spare;
+      }
+      deviceText(l.fontName(), l.fontSize() * scale_, l.bold(), l.caption(), x, box.y * scale_,
+                 toSdl(l.color()));
       return;
     }
     case ui::Kind::Panel:
@@ -440,38 +524,39 @@ void Painter::drawEdit(const ui::EditBox& e, const SDL_Rect& box, bool focused) 
   fill(box, kWhite);
   sunken(box);
   SDL_Rect field{box.x + 2, box.y + 2, std::max(0, box.w - 4), std::max(0, box.h - 4)};
-  SDL_Rect clip{};
-  SDL_RenderGetClipRect(renderer_, &clip);
-  SDL_Rect inner = intersect(field, clip);
+  SDL_Rect inner = clipped_ ? intersect(field, clip_) : field;
   if (inner.w <= 0 || inner.h <= 0) return;
   setClip(inner);
 
+  // In device pixels from here: the text at the factor's size, the caret and
+  // the selection exactly at its characters' edges.
+  const int k = scale_, px = kEditFontPx * k;
   const std::string& s = e.text();
   auto widthTo = [&](std::size_t n) {
-    return fonts_.textWidth("", kEditFontPx, false, std::string_view(s).substr(0, n));
+    return fonts_.deviceTextWidth("", px, false, std::string_view(s).substr(0, n));
   };
-  TTF_Font* f = fonts_.font("", kEditFontPx, false);
-  int lineH = f ? TTF_FontHeight(f) : kEditFontPx + 2;
-  int ty = box.y + (box.h - lineH) / 2;
+  TTF_Font* f = fonts_.font("", px, false);
+  int lineH = f ? TTF_FontHeight(f) : px + 2 * k;
+  int ty = box.y * k + (box.h * k - lineH) / 2;
+  // How far the text scrolls is the form's business, in window pixels.
+  int scroll = e.scrollFor(
+      fonts_.textWidth("", kEditFontPx, false, std::string_view(s).substr(0, e.caret())), focused);
+  int tx = (field.x + ui::EditBox::kTextLeft - scroll) * k;
   int caretX = widthTo(e.caret());
-  int tx = field.x + ui::EditBox::kTextLeft - e.scrollFor(caretX, focused);
-  text("", kEditFontPx, false, s, tx, ty, kBlack);
+  deviceText("", px, false, s, tx, ty, kBlack);
   if (focused && e.hasSelection()) {
     std::size_t a = std::min(e.caret(), e.anchor()), b = std::max(e.caret(), e.anchor());
     int xa = widthTo(a), xb = widthTo(b);
     SDL_Rect sel{tx + xa, ty, xb - xa, lineH};
-    fill(sel, kHighlight);
-    SDL_Rect selClip = intersect(sel, inner);
+    deviceFill(sel, kHighlight);
+    SDL_Rect selClip = intersect(sel, device(inner));
     if (selClip.w > 0) {
-      setClip(selClip);
-      text("", kEditFontPx, false, s, tx, ty, kWhite);
+      setDeviceClip(selClip);
+      deviceText("", px, false, s, tx, ty, kWhite);
       setClip(inner);
     }
   }
-  if (focused) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderDrawLine(renderer_, tx + caretX, ty, tx + caretX, ty + lineH - 1);
-  }
+  if (focused) deviceFill({tx + caretX, ty, k, lineH}, kBlack);
 }
 
 void Painter::drawCheck(const ui::CheckBox& c, const SDL_Rect& box, bool focused) {
@@ -480,23 +565,21 @@ void Painter::drawCheck(const ui::CheckBox& c, const SDL_Rect& box, bool focused
   if (c.checked()) {
     // A tick of 7 x 7 pixels in the middle of the field, 3 pixels thick.
     int cx = box.x + (box.w - 7) / 2, cy = box.y + (box.h - 7) / 2;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     for (int d = 0; d < 3; ++d) {
-      SDL_RenderDrawLine(renderer_, cx, cy + 2 + d, cx + 2, cy + 4 + d);
-      SDL_RenderDrawLine(renderer_, cx + 2, cy + 4 + d, cx + 6, cy + d);
+      line(kBlack, cx, cy + 2 + d, cx + 2, cy + 4 + d);
+      line(kBlack, cx + 2, cy + 4 + d, cx + 6, cy + d);
     }
   }
   if (focused) {
     // A dotted ring just inside the bevel.
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     int l = box.x + 2, t = box.y + 2, r = box.x + box.w - 3, b = box.y + box.h - 3;
     for (int x = l; x <= r; x += 2) {
-      SDL_RenderDrawPoint(renderer_, x, t);
-      SDL_RenderDrawPoint(renderer_, x, b);
+      point(kBlack, x, t);
+      point(kBlack, x, b);
     }
     for (int y = t; y <= b; y += 2) {
-      SDL_RenderDrawPoint(renderer_, l, y);
-      SDL_RenderDrawPoint(renderer_, r, y);
+      point(kBlack, l, y);
+      point(kBlack, r, y);
     }
   }
 }

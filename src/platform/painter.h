@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "assets/assets.h"
 #include "platform/fonts.h"
 #include "platform/key_ring.h"
 #include "ui/form.h"
@@ -28,10 +29,18 @@ SDL_Surface* loadPictureSurface(const std::string& name);
 // (false outside the surface).
 bool isLime(SDL_Surface* argb, int x, int y);
 
-// Pixels of a picture being decoded: ARGB8888 rows `pitch` bytes apart.
+// The embedded picture to draw for `name` (a 1x picture such as
+// "pictures/skin.png") at a factor: the one drawn for the largest factor that
+// divides it ("pictures@2x/skin.png" at 2 and at 4), else the 1x picture.
+// `factor` tells which: its pixels per window pixel. nullptr when none.
+const assets::Asset* pictureFor(const std::string& name, int scale, int& factor);
+
+// Pixels of a picture being decoded: ARGB8888 rows `pitch` bytes apart, drawn
+// for `factor` (device pixels per window pixel).
 struct PixelView {
   const Uint32* pixels = nullptr;
   int w = 0, h = 0, pitch = 0;
+  int factor = 1;
   bool isLime(int x, int y) const {
     if (!pixels || x < 0 || y < 0 || x >= w || y >= h) return false;
     auto* row = reinterpret_cast<const Uint8*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch;
@@ -41,6 +50,10 @@ struct PixelView {
   bool usesLimeKey() const { return h > 0 && isLime(0, h - 1); }
 };
 
+// All its drawing takes window pixels, and it draws them at the factor of
+// the font library (fonts.scale()): each window pixel is a block of factor x
+// factor device pixels of the renderer, pictures come from the artwork drawn
+// for the factor and text is rasterised at the factor's size.
 class Painter {
  public:
   Painter(SDL_Renderer* renderer, FontLibrary& fonts);
@@ -83,12 +96,21 @@ class Painter {
   };
 
   // Text in the given font and colour, with its upper-left corner at (x, y).
-  // Returns the width drawn.
+  // Returns the width drawn, in window pixels (rounded up).
   int text(const std::string& font, int px, bool bold, std::string_view s, int x, int y,
            SDL_Color color);
   void fill(const SDL_Rect& r, SDL_Color c);
+  // A line of one window pixel's thickness, both ends included: across,
+  // down, or at 45 degrees.
+  void line(SDL_Color c, int x1, int y1, int x2, int y2);
+  void point(SDL_Color c, int x, int y);
+  void frame(const SDL_Rect& r, SDL_Color c);  // a one-pixel outline
   void sunken(const SDL_Rect& r);  // a classic 2-pixel sunken bevel
   void raised(const SDL_Rect& r);  // a classic 2-pixel raised bevel
+  // Clips what follows to the window rectangle; nothing: no clip.
+  void setClip(const SDL_Rect& r);
+  void clearClip();
+  int scale() const { return scale_; }
   SDL_Renderer* renderer() const { return renderer_; }
   FontLibrary& fonts() { return fonts_; }
   // Drops every rendered text (after fonts change).
@@ -99,7 +121,8 @@ class Painter {
  private:
   struct Picture {
     SDL_Texture* texture = nullptr;
-    int w = 0, h = 0;
+    int w = 0, h = 0;  // the texture's
+    int factor = 1;    // its pixels per window pixel
   };
   struct Text {
     SDL_Texture* texture = nullptr;
@@ -115,10 +138,21 @@ class Painter {
   // What lies over the controls and is none of them: the keyboard's ring
   // and the note.
   void drawOverlay(const ui::Form& form);
-  void setClip(const SDL_Rect& r);
+  // Text at a device pixel position, rasterised at `devicePx`; returns the
+  // width drawn in device pixels.
+  int deviceText(const std::string& font, int devicePx, bool bold, std::string_view s, int x, int y,
+                 SDL_Color color);
+  void deviceFill(const SDL_Rect& r, SDL_Color c);
+  void setDeviceClip(const SDL_Rect& r);
+  SDL_Rect device(const SDL_Rect& r) const {
+    return {r.x * scale_, r.y * scale_, r.w * scale_, r.h * scale_};
+  }
 
   SDL_Renderer* renderer_;
   FontLibrary& fonts_;
+  int scale_ = 1;
+  SDL_Rect clip_{0, 0, 0, 0};  // in window pixels
+  bool clipped_ = false;
   std::map<std::string, Picture> pictures_;
   std::unique_ptr<Loading> pending_;
   using TextKey = std::string;

@@ -21,9 +21,11 @@
 #include "platform/long_work.h"
 #include "platform/opener.h"
 #include "platform/painter.h"
+#include "platform/scale.h"
 #include "platform/shape.h"
 #include "platform/tooltip_window.h"
 #include "platform/window_note.h"
+#include "platform/window_shape.h"
 #include "platform/window_thread.h"
 #include "platform/x11_window.h"
 #include "platform/x11_window_input.h"
@@ -115,6 +117,7 @@ std::optional<ui::KeyPress> mapKey(const SDL_KeyboardEvent& e) {
 
 class CursorControl : public ui::CursorService {
  public:
+  int scale = 1;  // the game's cursor is shown enlarged by whole blocks
   ~CursorControl() override {
     if (custom_) SDL_FreeCursor(custom_);
     if (arrow_) SDL_FreeCursor(arrow_);
@@ -123,14 +126,21 @@ class CursorControl : public ui::CursorService {
   void setScreenCursor(const ui::CursorImage* image) override {
     screenWide_ = true;
     SDL_Cursor* made = nullptr;
-    if (image && image->width > 0 && image->height > 0 &&
+    if (image && image->width > 0 && image->height > 0 && image->width <= 256 &&
+        image->height <= 256 &&
         image->rgba.size() >= static_cast<std::size_t>(image->width) * image->height * 4) {
+      const ui::CursorImage* shown = image;
+      ui::CursorImage enlarged;
+      if (scale > 1) {
+        enlarged = enlarge(*image, scale);
+        shown = &enlarged;
+      }
       SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
-          const_cast<std::uint8_t*>(image->rgba.data()), image->width, image->height, 32,
-          image->width * 4, SDL_PIXELFORMAT_RGBA32);
+          const_cast<std::uint8_t*>(shown->rgba.data()), shown->width, shown->height, 32,
+          shown->width * 4, SDL_PIXELFORMAT_RGBA32);
       if (s) {
-        made = SDL_CreateColorCursor(s, std::clamp(image->hotspotX, 0, image->width - 1),
-                                     std::clamp(image->hotspotY, 0, image->height - 1));
+        made = SDL_CreateColorCursor(s, std::clamp(shown->hotspotX, 0, shown->width - 1),
+                                     std::clamp(shown->hotspotY, 0, shown->height - 1));
         SDL_FreeSurface(s);
       }
     }
@@ -146,6 +156,20 @@ class CursorControl : public ui::CursorService {
   }
 
  private:
+  // Each pixel a block of k x k, the hotspot at its block's corner.
+  static ui::CursorImage enlarge(const ui::CursorImage& from, int k) {
+    ui::CursorImage to;
+    to.width = from.width * k;
+    to.height = from.height * k;
+    to.hotspotX = from.hotspotX * k;
+    to.hotspotY = from.hotspotY * k;
+    to.rgba.resize(static_cast<std::size_t>(to.width) * to.height * 4);
+    for (int y = 0; y < to.height; ++y)
+      for (int x = 0; x < to.width; ++x)
+        std::copy_n(&from.rgba[(static_cast<std::size_t>(y / k) * from.width + x / k) * 4], 4,
+                    &to.rgba[(static_cast<std::size_t>(y) * to.width + x) * 4]);
+    return to;
+  }
   SDL_Cursor* system(bool hand) {
     SDL_Cursor*& slot = hand ? hand_ : arrow_;
     if (!slot)
@@ -188,6 +212,9 @@ struct Platform::Impl {
                            }}};
 
   ui::Form* form = nullptr;
+  // Device pixels per window pixel, chosen once at start.
+  int scale = 1;
+  int toWindow(int device) const { return toWindowPixels(device, scale); }
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   std::unique_ptr<Painter> painter;
@@ -298,10 +325,16 @@ struct Platform::Impl {
   }
   void createWindow(ui::Form& f);
   // The window's shape: the region less the skin's lime pixels.
-  std::vector<ShapeRect> shapeFor(const PixelView* skin) const;
+  std::vector<ShapeRect> shapeFor(const PixelView* skin) const {
+    std::vector<ShapeRect> region;
+    if (const assets::Asset* r = assets::find("region.txt")) region = parseRegion(r->bytes());
+    return windowShape(*form, region, skin, scale);
+  }
+  void pickScale(int width, int height);
   std::int64_t timeout(std::int64_t timerWait);
   void handle(const SDL_Event& ev, const std::function<void()>& onFirstActivate, bool& activated);
   void afterBatch();
+  // The mouse at a point of the window in device pixels.
   void mouseMoved(int x, int y);
   void pressed();
   void showTip(const std::string& text);
@@ -314,11 +347,22 @@ struct Platform::Impl {
 void Platform::Impl::createWindow(ui::Form& f) {
   form = &f;
   window = SDL_CreateWindow(f.caption().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            f.width(), f.height(), SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+                            f.width() * scale, f.height() * scale,
+                            SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
   if (!window) throw StartupError(std::string("cannot make the window: ") + SDL_GetError());
   // The X server's own button and pointer events: exact click positions, and the drag.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-  const char* iconName = "icon/icon-32.png";
+  // The 32-pixel icon, at a factor the smallest one of at least its size.
+  std::string iconName = "icon/icon-32.png";
+  if (scale > 1)
+    for (int best = 0; const assets::Asset& a : assets::all()) {
+      int size = 0;
+      if (std::sscanf(a.name, "icon/icon-%d.png", &size) == 1 && size >= 32 * scale &&
+          (best == 0 || size < best)) {
+        best = size;
+        iconName = a.name;
+      }
+    }
   if (!assets::find(iconName))
     for (const assets::Asset& a : assets::all())
       if (std::string_view(a.name).starts_with("icon/")) {
@@ -335,31 +379,21 @@ void Platform::Impl::createWindow(ui::Form& f) {
   painter = std::make_unique<Painter>(renderer, fonts);
 }
 
-std::vector<ShapeRect> Platform::Impl::shapeFor(const PixelView* skin) const {
-  std::vector<ShapeRect> region;
-  if (const assets::Asset* r = assets::find("region.txt")) region = parseRegion(r->bytes());
-  if (region.empty()) region.push_back({0, 0, form->width(), form->height()});
-  int skinX = 0, skinY = 0;
-  SDL_Rect skinBox{0, 0, 0, 0};
-  if (const ui::Control* drag = form->dragControl();
-      skin && drag && drag->kind() == ui::Kind::Image) {
-    const auto& img = static_cast<const ui::Image&>(*drag);
-    skinBox = {img.windowLeft(), img.windowTop(), img.width(), img.height()};
-    skinX = skinBox.x + img.pictureLeft();
-    skinY = skinBox.y + img.pictureTop();
-  }
-  auto unkey = [&](int y, unsigned char* row) {
-    if (!skin || y < skinBox.y || y >= skinBox.y + skinBox.h) return;
-    int from = std::max({0, skinBox.x, skinX}), to = std::min(skinBox.x + skinBox.w, form->width());
-    to = std::min(to, skinX + skin->w);
-    int sy = y - skinY;
-    if (sy < 0 || sy >= skin->h) return;
-    auto* line = reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(skin->pixels) +
-                                                 static_cast<std::ptrdiff_t>(sy) * skin->pitch);
-    for (int x = from; x < to; ++x)
-      if ((line[x - skinX] & 0x00FFFFFFu) == 0x0000FF00u) row[x] = 0;
-  };
-  return shapeRectsByRow(region, form->width(), form->height(), unkey);
+void Platform::Impl::pickScale(int width, int height) {
+  // GDK_SCALE and Xft.dpi: the desktop's word to X11 programs, and the only
+  // things outside the game that it reads.
+  const char* gdkScale = std::getenv("GDK_SCALE");
+  std::string dpi;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (scaleFromGdkScale(gdkScale) == 0 && driver && std::string_view(driver) == "x11")
+    dpi = x11XftDpi();
+  SDL_Rect screen{0, 0, 0, 0};
+  if (SDL_GetDisplayBounds(0, &screen) != 0) screen = {0, 0, 0, 0};
+  scale =
+      chooseScale(gdkScale, dpi.empty() ? nullptr : dpi.c_str(), screen.w, screen.h, width, height);
+  fonts.setScale(scale);
+  cursors.scale = scale;
+  if (trace) std::fprintf(stderr, "tiberlund-trace scale %d\n", scale);
 }
 
 std::int64_t Platform::Impl::timeout(std::int64_t timerWait) {
@@ -374,7 +408,7 @@ std::int64_t Platform::Impl::timeout(std::int64_t timerWait) {
 }
 
 void Platform::Impl::mouseMoved(int x, int y) {
-  const ui::Control* c = form->hitTest(x, y);
+  const ui::Control* c = form->hitTest(toWindow(x), toWindow(y));
   if (c && c->kind() == ui::Kind::Form) c = nullptr;
   cursors.hover(c);
   if (c != hover) {
@@ -402,8 +436,8 @@ void Platform::Impl::showTip(const std::string& text) {
   int display = SDL_GetWindowDisplayIndex(window);
   if (display < 0 || SDL_GetDisplayBounds(display, &screen) != 0) {
     SDL_GetWindowPosition(window, &screen.x, &screen.y);
-    screen.w = form->width();
-    screen.h = form->height();
+    screen.w = form->width() * scale;
+    screen.h = form->height() * scale;
   }
   tip.shown = true;
   tipWindow.show(window, text, at, screen);
@@ -514,12 +548,13 @@ void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& on
       break;
     case SDL_MOUSEBUTTONDOWN: {
       if (ev.button.windowID != id) break;
-      int bx = 0, by = 0;
+      int bx = 0, by = 0;  // device pixels
       buttonPosition(ev.button, bx, by);
+      const int x = toWindow(bx), y = toWindow(by);
       if (trace) {
-        const ui::Control* h = form->hitTest(bx, by);
+        const ui::Control* h = form->hitTest(x, y);
         std::fprintf(stderr, "tiberlund-trace press button %d at %d,%d on %s\n", ev.button.button,
-                     bx, by, h ? h->name().c_str() : "-");
+                     x, y, h ? h->name().c_str() : "-");
         traceLine("press");
       }
       pressed();
@@ -528,7 +563,7 @@ void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& on
                           : ev.button.button == SDL_BUTTON_RIGHT ? ui::MouseButton::Right
                                                                  : ui::MouseButton::Middle;
       if (b == ui::MouseButton::Left && form->dragControl() &&
-          form->hitTest(bx, by) == form->dragControl()) {
+          form->hitTest(x, y) == form->dragControl()) {
         dragging = true;
         form->pointerPressed();  // the form hears of the press, which it does not get
         if (trace) traceLine("drag start");
@@ -553,24 +588,25 @@ void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& on
       }
       if (ev.button.button == SDL_BUTTON_LEFT || ev.button.button == SDL_BUTTON_RIGHT ||
           ev.button.button == SDL_BUTTON_MIDDLE)
-        form->mouseDown(bx, by, b);
+        form->mouseDown(x, y, b);
       break;
     }
     case SDL_MOUSEBUTTONUP: {
       if (ev.button.windowID != id) break;
       int bx = 0, by = 0;
       buttonPosition(ev.button, bx, by);
+      const int x = toWindow(bx), y = toWindow(by);
       if (trace) traceLine("release");
       if (dragging) {
         if (ev.button.button == SDL_BUTTON_LEFT) endDrag();
         break;
       }
       if (ev.button.button == SDL_BUTTON_LEFT)
-        form->mouseUp(bx, by, ui::MouseButton::Left);
+        form->mouseUp(x, y, ui::MouseButton::Left);
       else if (ev.button.button == SDL_BUTTON_RIGHT)
-        form->mouseUp(bx, by, ui::MouseButton::Right);
+        form->mouseUp(x, y, ui::MouseButton::Right);
       else if (ev.button.button == SDL_BUTTON_MIDDLE)
-        form->mouseUp(bx, by, ui::MouseButton::Middle);
+        form->mouseUp(x, y, ui::MouseButton::Middle);
       break;
     }
     case SDL_KEYDOWN: {
@@ -679,7 +715,9 @@ void ModalErrorBox::show(const std::string& title, const std::string& text) {
   if (p.form) p.repaint = true;
 }
 
-Platform::Platform() : impl_(std::make_unique<Impl>()) {
+Platform::Platform() : Platform(0, 0) {}
+
+Platform::Platform(int windowWidth, int windowHeight) : impl_(std::make_unique<Impl>()) {
   // The helper threads (fonts, pictures, the input method, the audio) take
   // little memory each: one malloc arena for all keeps what one frees
   // usable by the others instead of resident in an arena of its own.
@@ -719,6 +757,7 @@ Platform::Platform() : impl_(std::make_unique<Impl>()) {
     SDL_Quit();
     throw StartupError("cannot open the display: no X11 or Wayland display (is DISPLAY set?)");
   }
+  if (windowWidth > 0 && windowHeight > 0) impl_->pickScale(windowWidth, windowHeight);
   SDL_StopTextInput();
   if (TTF_Init() != 0) {
     std::string why = TTF_GetError();
@@ -741,6 +780,8 @@ Platform::~Platform() {
   TTF_Quit();
   SDL_Quit();
 }
+
+int Platform::scale() const { return impl_->scale; }
 
 ui::Services Platform::services() {
   Impl& p = *impl_;

@@ -19,18 +19,26 @@ struct StartupError : std::runtime_error {
 class Platform {
  public:
   // Starts SDL's video, SDL_ttf and the audio. Throws StartupError
-  // ("cannot open the display: ...") when there is no display.
+  // ("cannot open the display: ...") when there is no display. Draws at
+  // factor 1 whatever the desktop asks.
   Platform();
+  // The same for a window of that size in window pixels: the factor it is
+  // drawn at comes from the desktop (GDK_SCALE, else the X server's Xft.dpi),
+  // no larger than lets the window fit on the screen.
+  Platform(int windowWidth, int windowHeight);
   ~Platform();
   Platform(const Platform&) = delete;
   Platform& operator=(const Platform&) = delete;
+
+  // Device pixels per window pixel.
+  int scale() const;
 
   // The services for the form's handlers; valid while the Platform lives,
   // before and during run().
   ui::Services services();
 
-  // Creates and shows the window for `form` (borderless, the form's size,
-  // centred, the form's colour, the icon, the form's caption as title),
+  // Creates and shows the window for `form` (borderless, the form's size
+  // times the factor, centred, the form's colour, the icon, the form's caption as title),
   // shapes it, then runs the event loop until form.closed() or a close
   // request of the system. Calls onFirstActivate once, when the window is
   // first shown or gets the focus. Returns 0. Throws StartupError when the

@@ -37,6 +37,15 @@ std::vector<ShapeRect> parseRegion(std::string_view text) {
   return out;
 }
 
+std::vector<ShapeRect> scaleRects(const std::vector<ShapeRect>& rects, int factor) {
+  if (factor == 1) return rects;
+  std::vector<ShapeRect> out;
+  out.reserve(rects.size());
+  for (const ShapeRect& r : rects)
+    out.push_back({r.x * factor, r.y * factor, r.w * factor, r.h * factor});
+  return out;
+}
+
 std::vector<ShapeRect> shapeRects(const std::vector<ShapeRect>& region, int width, int height,
                                   const std::function<bool(int, int)>& keyed) {
   std::function<void(int, unsigned char*)> unkey;

@@ -17,6 +17,10 @@ struct ShapeRect {
 // start with '#' are skipped, as are malformed or empty rectangles.
 std::vector<ShapeRect> parseRegion(std::string_view text);
 
+// The rectangles, each `factor` times as large, at `factor` times the
+// coordinates: a shape of window pixels in device pixels.
+std::vector<ShapeRect> scaleRects(const std::vector<ShapeRect>& rects, int factor);
+
 // The rectangles that make up the window's shape within width x height: the
 // union of `region` (clipped to the window) less every pixel for which
 // `keyed(x, y)` is true. Rows are cut into runs, and runs that repeat on the

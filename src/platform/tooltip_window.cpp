@@ -19,8 +19,7 @@ constexpr int kAbovePointer = 2;
 
 SDL_Point tooltipSize(FontLibrary& fonts, const std::string& text) {
   const int tw = fonts.textWidth("", kTextPx, false, text);
-  TTF_Font* f = fonts.font("", kTextPx, false);
-  const int th = f ? TTF_FontHeight(f) : kTextPx + 2;
+  const int th = fonts.lineHeight("", kTextPx, false);
   return {tw + 8, th + 4};
 }
 
@@ -30,9 +29,9 @@ void drawTooltipFace(Painter& p, const SDL_Rect& box, const std::string& text) {
   p.text("", kTextPx, false, text, box.x + 4, box.y + 2, kBlack);
 }
 
-SDL_Rect placeTooltip(SDL_Point size, SDL_Point pointer, const SDL_Rect& screen) {
-  SDL_Rect r{pointer.x, pointer.y + kBelowPointer, size.x, size.y};
-  if (r.y + r.h > screen.y + screen.h) r.y = pointer.y - r.h - kAbovePointer;
+SDL_Rect placeTooltip(SDL_Point size, SDL_Point pointer, const SDL_Rect& screen, int scale) {
+  SDL_Rect r{pointer.x, pointer.y + kBelowPointer * scale, size.x, size.y};
+  if (r.y + r.h > screen.y + screen.h) r.y = pointer.y - r.h - kAbovePointer * scale;
   r.x = std::clamp(r.x, screen.x, std::max(screen.x, screen.x + screen.w - r.w));
   r.y = std::clamp(r.y, screen.y, std::max(screen.y, screen.y + screen.h - r.h));
   return r;
@@ -43,13 +42,16 @@ void TooltipWindow::show(SDL_Window* owner, const std::string& text, SDL_Point p
   hide();
   const std::uint32_t format = X11Popup::pixelFormat(owner);
   if (text.empty() || format == SDL_PIXELFORMAT_UNKNOWN) return;
-  const SDL_Rect box = placeTooltip(tooltipSize(fonts_, text), pointer, screen);
+  // The tip in window pixels, and on the screen at the window's factor.
+  const int k = fonts_.scale();
+  const SDL_Point size = tooltipSize(fonts_, text);
+  const SDL_Rect box = placeTooltip({size.x * k, size.y * k}, pointer, screen, k);
   SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, box.w, box.h, 32, format);
   if (!picture) return;
   if (SDL_Renderer* r = SDL_CreateSoftwareRenderer(picture)) {
     {
       Painter p(r, fonts_);
-      drawTooltipFace(p, {0, 0, box.w, box.h}, text);
+      drawTooltipFace(p, {0, 0, size.x, size.y}, text);
     }
     SDL_RenderPresent(r);
     SDL_DestroyRenderer(r);

@@ -15,8 +15,8 @@
 
 namespace platform {
 
-// The size of the tip for `text`: the text in the edit boxes' font with a
-// margin and a one-pixel frame.
+// The size of the tip for `text` in window pixels: the text in the edit
+// boxes' font with a margin and a one-pixel frame.
 SDL_Point tooltipSize(FontLibrary& fonts, const std::string& text);
 
 class Painter;
@@ -27,16 +27,17 @@ void drawTooltipFace(Painter& p, const SDL_Rect& box, const std::string& text);
 // Where a tip of `size` goes for the pointer at `pointer` (screen
 // coordinates): its left edge at the pointer, its top 20 pixels below the
 // pointer or, where the screen ends below, right above it; moved left or
-// down as far as needed to lie within `screen`.
-SDL_Rect placeTooltip(SDL_Point size, SDL_Point pointer, const SDL_Rect& screen);
+// down as far as needed to lie within `screen`. At a factor the distances
+// from the pointer are that many times as long (the size is the device's).
+SDL_Rect placeTooltip(SDL_Point size, SDL_Point pointer, const SDL_Rect& screen, int scale = 1);
 
 class TooltipWindow {
  public:
   explicit TooltipWindow(FontLibrary& fonts) : fonts_(fonts) {}
 
   // Shows `text` for the pointer at `pointer` on the screen `screen`, on the
-  // display of `owner` (replacing a tip that shows). Shows nothing where no
-  // popup can be made (no X11 display).
+  // display of `owner` (replacing a tip that shows), at the factor of the
+  // font library. Shows nothing where no popup can be made (no X11 display).
   void show(SDL_Window* owner, const std::string& text, SDL_Point pointer, const SDL_Rect& screen);
   void hide() { popup_.reset(); }
   bool shown() const { return popup_ != nullptr; }

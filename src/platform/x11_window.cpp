@@ -4,8 +4,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
+
+#include <cstring>
 
 namespace platform {
 
@@ -35,6 +38,29 @@ void tolerateStaleX11Wakeups() {
   if (installed) return;
   installed = true;
   previousErrorHandler = XSetErrorHandler(filterX11Errors);
+}
+
+std::string xftDpiOf(const char* resources) {
+  if (!resources || !*resources) return {};
+  XrmInitialize();
+  XrmDatabase db = XrmGetStringDatabase(resources);
+  if (!db) return {};
+  std::string value;
+  char* type = nullptr;
+  XrmValue v{};
+  if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &v) && v.addr)
+    value.assign(v.addr, strnlen(v.addr, v.size));
+  XrmDestroyDatabase(db);
+  return value;
+}
+
+std::string x11XftDpi() {
+  // Xlib reads the property while it opens the display: no round trip more.
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return {};
+  std::string value = xftDpiOf(XResourceManagerString(display));
+  XCloseDisplay(display);
+  return value;
 }
 
 bool applyX11Shape(SDL_Window* window, const std::vector<ShapeRect>& rects) {

@@ -4,6 +4,7 @@
 // example under SDL's dummy video driver), and then does nothing.
 #include <SDL.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/shape.h"
@@ -16,6 +17,15 @@ namespace platform {
 // that one error, BadWindow for a SendEvent, is dropped; every other X error
 // goes to the handler that was set before. Call it before SDL's video starts.
 void tolerateStaleX11Wakeups();
+
+// The X server's resource Xft.dpi, as the RESOURCE_MANAGER property of its
+// root window holds it (set by xrdb or the desktop's settings daemon), read
+// over a short connection of its own to $DISPLAY; "" when it has none or
+// there is no X display.
+std::string x11XftDpi();
+// The value of Xft.dpi in resource text of that property's kind, matched as
+// Xlib matches resources (so "Xft*dpi" and "*dpi" count too); "" when none.
+std::string xftDpiOf(const char* resources);
 
 // Sets both the bounding and the input shape of the window: only these
 // rectangles are drawn and take the mouse.

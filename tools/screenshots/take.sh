@@ -1,29 +1,51 @@
 #!/usr/bin/env bash
 # Takes the screenshots under docs/screenshots/ from the real game under Xvfb.
 # Usage: tools/screenshots/take.sh [path/to/tiberlund]
+#   SCALE=2 tools/screenshots/take.sh   the welcome panel and both boards as
+#                                       the game draws them at factor 2
+#                                       (GDK_SCALE=2): welcome@2x.png, ...
+#   ALL=1   at a factor, every screen (not kept in docs/)
+#   OUT=dir where to write them (default docs/screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BIN=$(realpath "${1:-build/tiberlund}")
-OUT=$PWD/docs/screenshots
+OUT=$(realpath -m "${OUT:-docs/screenshots}")
+K=${SCALE:-1}
 mkdir -p "$OUT"
 WORK=$(mktemp -d)
 cp -r data cursor.cur Manual.html "$WORK/"
 printf '1650\r\n2550\r\n' > "$WORK/data/score.dat"
+# A screen the window fits on at the factor.
+SW=1024; SH=768
+if (( K > 1 )); then SW=3840; SH=2160; fi
 DISP=:$((90 + RANDOM % 100))
-Xvfb "$DISP" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$DISP" -screen 0 ${SW}x${SH}x24 -nolisten tcp >/dev/null 2>&1 &
 XPID=$!
 cleanup() { kill "${GPID:-}" 2>/dev/null || true; kill "$XPID" 2>/dev/null || true; rm -rf "$WORK"; }
 trap cleanup EXIT
 export DISPLAY=$DISP
 sleep 1
-(cd "$WORK" && SDL_AUDIODRIVER=dummy exec "$BIN") &
+if (( K > 1 )); then
+  (cd "$WORK" && GDK_SCALE=$K SDL_AUDIODRIVER=dummy exec "$BIN") &
+else
+  (cd "$WORK" && SDL_AUDIODRIVER=dummy exec "$BIN") &
+fi
 GPID=$!
 sleep 1.5
-# The window is centred on the 1024 x 768 screen.
-X0=$(((1024 - 592) / 2)); Y0=$(((768 - 460) / 2))
-click() { xdotool mousemove $((X0 + $1)) $((Y0 + $2)) click 1; sleep 0.3; }
-park() { xdotool mousemove 1000 760; sleep 0.2; }
-shot() { park; import -window root -crop 592x460+$X0+$Y0 +repage "$OUT/$1.png"; }
+# The window is centred on the screen; clicks are at window pixels.
+W=$((592 * K)); H=$((460 * K))
+X0=$(((SW - W) / 2)); Y0=$(((SH - H) / 2))
+click() { xdotool mousemove $((X0 + K * $1)) $((Y0 + K * $2)) click 1; sleep 0.3; }
+park() { xdotool mousemove $((SW - 24)) $((SH - 8)); sleep 0.2; }
+shot() {
+  local name=$1
+  if (( K > 1 )); then
+    [[ ${ALL:-} == 1 || $name =~ ^(welcome|triangle|cross)$ ]] || return 0
+    name=$name@${K}x
+  fi
+  park
+  import -window root -crop ${W}x${H}+$X0+$Y0 +repage "$OUT/$name.png"
+}
 shot welcome
 click 271 165            # the Triangle icon
 click $((40 + 98 + 22)) $((55 + 232 + 22))   # smallb11
@@ -53,7 +75,9 @@ click $((88 + 96 + 55)) $((312 + 3 + 8))
 xdotool type --delay 30 'pegfan'
 sleep 0.3
 shot sending
-# All of them side by side.
-montage "$OUT"/{welcome,cross,triangle,help,about,score,best,sending}.png -tile 4x2 \
-  -geometry 296x230+4+4 -background '#002346' "$OUT/overview.png"
+if (( K == 1 )); then
+  # All of them side by side.
+  montage "$OUT"/{welcome,cross,triangle,help,about,score,best,sending}.png -tile 4x2 \
+    -geometry 296x230+4+4 -background '#002346' "$OUT/overview.png"
+fi
 echo "screenshots written to $OUT"
