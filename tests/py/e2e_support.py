@@ -91,13 +91,13 @@ def wait_for(predicate, timeout=10.0, step=0.05):
         time.sleep(step)
 
 
-def start_xvfb(extra=()):
+def start_xvfb(extra=(), screen=(SCREEN_W, SCREEN_H)):
     """A new Xvfb on a display it chooses itself: (process, ":N"). `extra`: more
-    of its options."""
+    of its options; `screen`: its size."""
     read_fd, write_fd = os.pipe()
     try:
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{screen[0]}x{screen[1]}x24",
              "-nolisten", "tcp", "-noreset", *extra],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
@@ -121,6 +121,7 @@ def game_env(display):
     env = dict(os.environ)
     env["DISPLAY"] = display
     env.pop("SDL_VIDEODRIVER", None)
+    env.pop("GDK_SCALE", None)  # the factor 1 unless a run asks for another
     env["SDL_AUDIODRIVER"] = "dummy"
     return env
 
@@ -207,6 +208,44 @@ def close_request(display, wid):
         x.XCloseDisplay(dpy)
 
 
+def shape_rectangles(display, wid, kind=0):
+    """The rectangles (x, y, w, h) of a window's shape as the X server holds
+    them (its own banded form, which is one for a given set of pixels): kind
+    0 the bounding shape, 2 the input shape. Read with libXext itself."""
+    import ctypes
+    import ctypes.util
+
+    x = ctypes.CDLL(ctypes.util.find_library("X11"))
+    xext = ctypes.CDLL(ctypes.util.find_library("Xext"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x.XFree.argtypes = [ctypes.c_void_p]
+
+    class XRectangle(ctypes.Structure):
+        _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                    ("height", ctypes.c_ushort)]
+
+    xext.XShapeGetRectangles.restype = ctypes.POINTER(XRectangle)
+    xext.XShapeGetRectangles.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                         ctypes.POINTER(ctypes.c_int),
+                                         ctypes.POINTER(ctypes.c_int)]
+    dpy = x.XOpenDisplay(display.encode())
+    if not dpy:
+        raise RuntimeError(f"cannot open display {display}")
+    try:
+        count, ordering = ctypes.c_int(0), ctypes.c_int(0)
+        rects = xext.XShapeGetRectangles(dpy, int(wid), kind, ctypes.byref(count),
+                                         ctypes.byref(ordering))
+        out = [(rects[i].x, rects[i].y, rects[i].width, rects[i].height)
+               for i in range(count.value)]
+        if rects:
+            x.XFree(rects)
+        return out
+    finally:
+        x.XCloseDisplay(dpy)
+
+
 def missing_tools(extra=()):
     """Why the runs cannot happen here, or None."""
     if not BINARY or not os.path.exists(BINARY):
@@ -217,8 +256,10 @@ def missing_tools(extra=()):
     return None
 
 
-def picture(name):
-    return Image.open(os.path.join(PICTURES, name + ".png")).convert("RGB")
+def picture(name, scale=1):
+    """A picture of the game as drawn for factor `scale` (its 1x picture at 1)."""
+    folder = PICTURES if scale == 1 else f"{PICTURES}@{scale}x"
+    return Image.open(os.path.join(folder, name + ".png")).convert("RGB")
 
 
 def _close(a, b, tol):
@@ -266,11 +307,22 @@ def same_share(a, b, rect, tol=10, step=2):
 
 
 class Run:
-    """One X server, one temporary game directory and the game in it."""
+    """One X server, one temporary game directory and the game in it.
 
-    def __init__(self, env=None, prepare=None):
+    `scale`: the factor the game is to draw its window at (GDK_SCALE is set to
+    it unless `env` says otherwise), on a screen of `screen`. Every position
+    the methods below take or give is in window pixels: clicks land on the
+    first device pixel of the window pixel's block, and pictures are looked
+    for as drawn at the factor."""
+
+    def __init__(self, env=None, prepare=None, scale=1, screen=(SCREEN_W, SCREEN_H)):
         self.extra_env = dict(env or {})
+        self.scale = scale
+        self.screen = screen
+        if scale != 1:
+            self.extra_env.setdefault("GDK_SCALE", str(scale))
         self.prepare = prepare  # called with the game directory before the start
+        self.prepare_x = None  # called with the run once its X server is up
         self.procs = []
         self.env = None
         self.display = None
@@ -298,10 +350,15 @@ class Run:
         return False
 
     def _start_x(self):
-        xvfb, self.display = start_xvfb()
+        xvfb, self.display = start_xvfb(screen=self.screen)
         self.procs.append(xvfb)
         self.env = game_env(self.display)
         self.env.update(self.extra_env)
+        for name, value in self.extra_env.items():
+            if value is None:  # to be unset
+                del self.env[name]
+        if self.prepare_x:
+            self.prepare_x(self)
 
     def _make_dir(self):
         self.dir = tempfile.mkdtemp(prefix="tiberlund-e2e-")
@@ -324,7 +381,7 @@ class Run:
         if not self.wid:
             raise RuntimeError("the game window did not appear: " + self.stderr())
         x, y, w, h = self.geometry()
-        if (w, h) != (WIN_W, WIN_H):
+        if (w, h) != (WIN_W * self.scale, WIN_H * self.scale):
             raise RuntimeError(f"the game window is {w} x {h}")
         self.origin = (x, y)
         # The first frame is drawn: the welcome picture shows.
@@ -374,9 +431,12 @@ class Run:
         return (num("Absolute upper-left X"), num("Absolute upper-left Y"), num("Width"),
                 num("Height"))
 
-    def click(self, point, settle=0.15):
-        """A left click at a window position."""
-        sx, sy = self.origin[0] + point[0], self.origin[1] + point[1]
+    def click(self, point, settle=0.15, within=(0, 0)):
+        """A left click at a window position; `within`: how many device pixels
+        into that window pixel's block."""
+        k = self.scale
+        sx = self.origin[0] + point[0] * k + within[0]
+        sy = self.origin[1] + point[1] * k + within[1]
         if (sx, sy) == self.pointer:
             # "mousemove --sync" waits for a motion that never comes when it is there already.
             self.xdotool("click", "1")
@@ -396,33 +456,42 @@ class Run:
     # -- looking
 
     def shot(self):
-        """The window as it shows on the screen, 592 x 460 RGB."""
+        """The window as it shows on the screen, 592 x 460 RGB at factor 1 (the
+        factor times that in device pixels)."""
         x, y = self.origin
         full = ImageGrab.grab(xdisplay=self.display)
-        return full.convert("RGB").crop((x, y, x + WIN_W, y + WIN_H))
+        return full.convert("RGB").crop((x, y, x + WIN_W * self.scale, y + WIN_H * self.scale))
+
+    def _match(self, shot, at, pic, box, skip):
+        """match() for window pixels at the run's factor."""
+        k = self.scale
+        if k == 1:
+            return match(shot, at, pic, box, skip)
+        return match(shot, (at[0] * k, at[1] * k), pic, box and tuple(v * k for v in box),
+                     [tuple(v * k for v in r) for r in skip])
 
     def shows(self, name, at, box=None, skip=(), share=0.98, shot=None):
         """Whether the picture `name` shows with its (0, 0) at window position `at`."""
-        return match(shot or self.shot(), at, picture(name), box, skip) >= share
+        return self._match(shot or self.shot(), at, picture(name, self.scale), box, skip) >= share
 
     def wait_shows(self, name, at, box=None, skip=(), share=0.98, timeout=5):
         """Waits for the picture to show; gives the share of its pixels found at the end."""
-        pic = picture(name)
+        pic = picture(name, self.scale)
         last = [0.0]
 
         def seen():
-            last[0] = match(self.shot(), at, pic, box, skip)
+            last[0] = self._match(self.shot(), at, pic, box, skip)
             return last[0] >= share
         wait_for(seen, timeout=timeout, step=0.1)
         return last[0]
 
     def wait_gone(self, name, at, box=None, skip=(), share=0.5, timeout=5):
         """Waits until at most `share` of the picture's pixels show; gives the last share."""
-        pic = picture(name)
+        pic = picture(name, self.scale)
         last = [1.0]
 
         def gone():
-            last[0] = match(self.shot(), at, pic, box, skip)
+            last[0] = self._match(self.shot(), at, pic, box, skip)
             return last[0] <= share
         wait_for(gone, timeout=timeout, step=0.1)
         return last[0]
