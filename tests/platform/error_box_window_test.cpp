@@ -110,6 +110,7 @@ struct BoxHints {
   bool found = false;
   bool dialogType = false;
   Window transientFor = 0;
+  int x = 0, y = 0, w = 0, h = 0;  // where it shows on the screen
 };
 
 BoxHints hintsOf(Display* d, Window w) {
@@ -131,6 +132,13 @@ BoxHints hintsOf(Display* d, Window w) {
   }
   Window to = 0;
   if (XGetTransientForHint(d, w, &to)) h.transientFor = to;
+  XWindowAttributes a{};
+  if (XGetWindowAttributes(d, w, &a)) {
+    h.x = a.x;
+    h.y = a.y;
+    h.w = a.width;
+    h.h = a.height;
+  }
   return h;
 }
 
@@ -160,10 +168,15 @@ class ErrorBoxWindow : public ::testing::Test {
 
   // Opens the box, reads its window's hints while it shows, closes it by
   // Escape.
-  BoxHints showBox(bool overGame) {
+  BoxHints showBox(bool overGame, int scale = 1,
+                   const std::string& text = "The score file is damaged.") {
     platform::FontLibrary fonts;
+    fonts.setScale(scale);
     platform::ModalHost host;
-    if (overGame) host.gameWindowId = SDL_GetWindowID(game_);
+    if (overGame) {
+      host.gameWindowId = SDL_GetWindowID(game_);
+      host.over = {100, 50, 592 * scale, 460 * scale};
+    }
     const std::string title = overGame ? "Over the game" : "At start-up";
     std::optional<BoxHints> seen;
     host.idle = [&]() -> std::int64_t {
@@ -179,7 +192,7 @@ class ErrorBoxWindow : public ::testing::Test {
       }
       return -1;
     };
-    platform::runErrorBox(fonts, title, "The score file is damaged.", host);
+    platform::runErrorBox(fonts, title, text, host);
     return seen.value_or(BoxHints{});
   }
 
@@ -201,6 +214,19 @@ TEST_F(ErrorBoxWindow, IsADialogTransientForTheGameWindowWhenThereIsOne) {
   Display* d = x11Of(game_).display;
   EXPECT_TRUE(alone.transientFor == 0 || alone.transientFor == DefaultRootWindow(d))
       << alone.transientFor;
+}
+
+// At the game window's factor the box is that many times as large, and
+// centred over the game window all the same. (A short message: the box's
+// least size, whatever its text measures at each factor.)
+TEST_F(ErrorBoxWindow, GrowsWithTheGameWindowsFactor) {
+  BoxHints one = showBox(true, 1, "Damaged."), two = showBox(true, 2, "Damaged.");
+  ASSERT_TRUE(one.found && two.found);
+  EXPECT_EQ(two.w, 2 * one.w);
+  EXPECT_EQ(two.h, 2 * one.h);
+  EXPECT_EQ(two.x + two.w / 2, 100 + 592);
+  EXPECT_EQ(two.y + two.h / 2, 50 + 460);
+  EXPECT_EQ(one.x + one.w / 2, 100 + 296);
 }
 
 }  // namespace
