@@ -318,7 +318,7 @@ class Run:
     def __init__(self, env=None, prepare=None, scale=1, screen=(SCREEN_W, SCREEN_H)):
         self.extra_env = dict(env or {})
         self.scale = scale
-        self.screen = screen
+        self.screen_size = screen
         if scale != 1:
             self.extra_env.setdefault("GDK_SCALE", str(scale))
         self.prepare = prepare  # called with the game directory before the start
@@ -350,7 +350,7 @@ class Run:
         return False
 
     def _start_x(self):
-        xvfb, self.display = start_xvfb(screen=self.screen)
+        xvfb, self.display = start_xvfb(screen=self.screen_size)
         self.procs.append(xvfb)
         self.env = game_env(self.display)
         self.env.update(self.extra_env)
