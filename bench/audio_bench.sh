@@ -5,7 +5,7 @@
 #   bench/audio_bench.sh [path/to/tiberlund]        (default: build/tiberlund)
 #   IDLE_SECONDS=10 RUNS=3 BUILD_DIR=build-audio-bench bench/audio_bench.sh
 #
-# Part 1, the game: the real binary under an Xvfb of its own, in a copy of the
+# Stage 1, the game: the real binary under an Xvfb of its own, in a copy of the
 # game's files, left alone for IDLE_SECONDS after start-up (median of RUNS):
 #   CPU          CPU time of all its threads per second (/proc/PID/task/*/schedstat)
 #   wake-ups     context switches of all its threads per second (each wake-up
@@ -20,7 +20,7 @@
 # the music followed by 256 MB of junk (a sparse file), the music with its
 # rate patched to 1 Hz, and a one-frame stream.
 #
-# Part 2, the audio alone: a probe that links the game's own platform::Audio,
+# Stage 2, the audio alone: a probe that links the game's own platform::Audio,
 # started as the window starts it, on the dummy driver and on the PulseAudio
 # server. It idles with the music playing, with the music switched off, with
 # the effects switched off, and with both off, and reports the same CPU and
@@ -332,7 +332,7 @@ if ((HAVE_PULSE)); then
              "XDG_RUNTIME_DIR=$WORK/pulse/runtime" "HOME=$WORK/pulse/home")
 fi
 
-# Part 2 first: no X server needed.
+# Stage 2 first: no X server needed.
 echo "== the audio alone (platform::Audio in a probe), ${IDLE} s idle each"
 probe() {  # name, then env assignments, then probe arguments
   local name=$1; shift
@@ -346,7 +346,7 @@ for mode in music music-off effects-off both-off delay; do
   if ((HAVE_PULSE)); then probe "pulse" "${PULSE_ENV[@]}" "$WORK/audio_probe" "$mode" "$IDLE"; fi
 done
 
-# Part 1: the game.
+# Stage 1: the game.
 exec 3>"$WORK/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 PIDS+=($!)
