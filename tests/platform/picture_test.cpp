@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "assets/assets.h"
+#include "canvas.h"
 #include "platform/fonts.h"
 #include "platform/painter.h"
 #include "platform/painter_png.h"
@@ -44,26 +45,6 @@ std::vector<unsigned char> referenceRgb(const char* name, int& w, int& h) {
   return rgb;
 }
 
-struct Canvas {
-  Canvas(int w, int h) {
-    surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
-    renderer = SDL_CreateSoftwareRenderer(surface);
-    painter = std::make_unique<platform::Painter>(renderer, fonts);
-  }
-  ~Canvas() {
-    painter.reset();
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
-  }
-  void draw(const ui::Form& form) {
-    painter->draw(form);
-    SDL_RenderPresent(renderer);
-  }
-  SDL_Surface* surface = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  platform::FontLibrary fonts;
-  std::unique_ptr<platform::Painter> painter;
-};
 
 // Each picture shows exactly its own pixels; where a keyed picture is lime,
 // what lies under it shows instead.

@@ -15,6 +15,7 @@
 
 #include "app/main_window.h"
 #include "assets/assets.h"
+#include "canvas.h"
 #include "platform/fonts.h"
 #include "platform/key_ring.h"
 #include "platform/painter.h"
@@ -149,33 +150,6 @@ TEST(Factor, TheShapeFromTheScaledSkinIsTheShapeAt1xScaled) {
   }
 }
 
-// A painter drawing into a surface at a factor.
-struct Canvas {
-  Canvas(int w, int h, int scale) {
-    fonts.setScale(scale);
-    surface = SDL_CreateRGBSurfaceWithFormat(0, w * scale, h * scale, 32, SDL_PIXELFORMAT_RGB888);
-    renderer = SDL_CreateSoftwareRenderer(surface);
-    painter = std::make_unique<platform::Painter>(renderer, fonts);
-  }
-  ~Canvas() {
-    painter.reset();
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
-  }
-  void draw(const ui::Form& form) {
-    painter->draw(form);
-    SDL_RenderPresent(renderer);
-  }
-  Uint32 at(int x, int y) const {
-    auto* row = static_cast<const Uint8*>(surface->pixels) +
-                static_cast<std::ptrdiff_t>(y) * surface->pitch;
-    return reinterpret_cast<const Uint32*>(row)[x] & 0x00FFFFFFu;
-  }
-  platform::FontLibrary fonts;
-  SDL_Surface* surface = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  std::unique_ptr<platform::Painter> painter;
-};
 
 // Everything the painter draws itself (panels, bevels, the check box's tick
 // and focus ring, the list box) is at a factor the 1x drawing with each pixel
