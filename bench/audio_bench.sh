@@ -32,7 +32,7 @@
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-GAME=${1:-$ROOT/build/tiberlund}
+GAME=$(realpath -m "${1:-$ROOT/build/tiberlund}")
 BUILD=${BUILD_DIR:-$ROOT/build-audio-bench}
 IDLE=${IDLE_SECONDS:-10}
 RUNS=${RUNS:-3}
