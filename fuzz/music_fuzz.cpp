@@ -2,7 +2,6 @@
 // the game's own bounded reader, looped by VorbisLoop and converted for the
 // device by MusicFeed. Each whole Ogg page's checksum is set to match its
 // bytes first, so the decoder looks past the checksums at what they guard.
-#include <ogg/ogg.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -12,37 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "../tests/platform/ogg_pages.h"
 #include "platform/audio_feed.h"
 #include "platform/vorbis_loop.h"
 
 namespace {
-
-void setPageChecksums(std::string& file) {
-  std::size_t pos = 0;
-  while (pos + 27 <= file.size()) {
-    if (file.compare(pos, 4, "OggS") != 0) {
-      ++pos;
-      continue;
-    }
-    const std::size_t segments = static_cast<unsigned char>(file[pos + 26]);
-    const std::size_t header = 27 + segments;
-    std::size_t body = 0;
-    if (pos + header <= file.size())
-      for (std::size_t i = 0; i < segments; ++i)
-        body += static_cast<unsigned char>(file[pos + 27 + i]);
-    if (pos + header + body > file.size()) {
-      ++pos;
-      continue;
-    }
-    ogg_page page;
-    page.header = reinterpret_cast<unsigned char*>(&file[pos]);
-    page.header_len = long(header);
-    page.body = reinterpret_cast<unsigned char*>(&file[pos + header]);
-    page.body_len = long(body);
-    ogg_page_checksum_set(&page);
-    pos += header + body;
-  }
-}
 
 void check(bool ok) {
   if (!ok) std::abort();

@@ -216,7 +216,7 @@ TEST_F(MusicFiles, OnlyRatesAPlayerCouldHaveMadeAreMusic) {
     SCOPED_TRACE(testing::Message() << "rate " << c.rate);
     std::string patched = made;
     for (int i = 0; i < 4; ++i) patched[std::size_t(40 + i)] = char(c.rate >> (8 * i));
-    audio_test::setPageChecksums(patched);
+    setPageChecksums(patched);
     const auto p = dir.path() / "patched.ogg";
     audio_test::writeBytes(p, patched);
     VorbisLoop loop(p.string());

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "ogg_pages.h"
+
 namespace audio_test {
 
 // `samples` are interleaved, `channels` per frame, full scale ±32767.
@@ -110,32 +112,6 @@ class ScratchDir {
  private:
   std::filesystem::path path_;
 };
-
-// Sets the checksum of every whole Ogg page of `file` to match its bytes,
-// as after patching a header.
-inline void setPageChecksums(std::string& file) {
-  std::size_t pos = 0;
-  while (pos + 27 <= file.size()) {
-    if (file.compare(pos, 4, "OggS") != 0) {
-      ++pos;
-      continue;
-    }
-    const std::size_t segments = static_cast<unsigned char>(file[pos + 26]);
-    const std::size_t header = 27 + segments;
-    if (pos + header > file.size()) break;
-    std::size_t body = 0;
-    for (std::size_t i = 0; i < segments; ++i)
-      body += static_cast<unsigned char>(file[pos + 27 + i]);
-    if (pos + header + body > file.size()) break;
-    ogg_page page;
-    page.header = reinterpret_cast<unsigned char*>(&file[pos]);
-    page.header_len = long(header);
-    page.body = reinterpret_cast<unsigned char*>(&file[pos + header]);
-    page.body_len = long(body);
-    ogg_page_checksum_set(&page);
-    pos += header + body;
-  }
-}
 
 inline void writeBytes(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
