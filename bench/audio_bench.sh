@@ -81,8 +81,8 @@ cat >"$WORK/audio_probe.cpp" <<'EOF'
 #include <thread>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/vorbis_loop.h"
+#include "platform/sound/audio.h"
+#include "platform/sound/vorbis_loop.h"
 
 using Clock = std::chrono::steady_clock;
 

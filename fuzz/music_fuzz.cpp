@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "../tests/platform/ogg_pages.h"
-#include "platform/audio_feed.h"
-#include "platform/vorbis_loop.h"
+#include "platform/sound/audio_feed.h"
+#include "platform/sound/vorbis_loop.h"
 
 namespace {
 

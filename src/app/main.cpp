@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/main_window.h"
-#include "platform/platform.h"
+#include "platform/loop/platform.h"
 
 int main(int argc, char** argv) {
   (void)argc;

@@ -1,6 +1,6 @@
 // The game's audio on a real SDL device: the "disk" driver writes every
 // mixed sample to a file, so the test hears what a player would.
-#include "platform/audio_device.h"
+#include "platform/sound/audio_device.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -16,8 +16,8 @@
 
 #include "assets/assets.h"
 #include "audio_test_files.h"
-#include "platform/audio.h"
-#include "platform/vorbis_loop.h"
+#include "platform/sound/audio.h"
+#include "platform/sound/vorbis_loop.h"
 #include "ui/error.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "assets/assets.h"
-#include "platform/effect_gate.h"
+#include "platform/sound/effect_gate.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "audio_test_files.h"
-#include "platform/audio_feed.h"
-#include "platform/vorbis_loop.h"
+#include "platform/sound/audio_feed.h"
+#include "platform/sound/vorbis_loop.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <memory>
 
-#include "platform/fonts.h"
-#include "platform/painter.h"
+#include "platform/draw/fonts.h"
+#include "platform/draw/painter.h"
 #include "ui/form.h"
 
 struct Canvas {

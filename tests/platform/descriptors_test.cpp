@@ -10,8 +10,8 @@
 #include <map>
 #include <string>
 
-#include "platform/fonts.h"
-#include "platform/vorbis_loop.h"
+#include "platform/draw/fonts.h"
+#include "platform/sound/vorbis_loop.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Wrapping the error box's message into lines.
-#include "platform/error_box.h"
+#include "platform/loop/error_box.h"
 
 #include <gtest/gtest.h>
 

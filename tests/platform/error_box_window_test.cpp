@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/error_box.h"
-#include "platform/fonts.h"
+#include "platform/loop/error_box.h"
+#include "platform/draw/fonts.h"
 
 // Xlib last: its macros (None, Bool, Status) would clash with GoogleTest.
 #include <SDL.h>

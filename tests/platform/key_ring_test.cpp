@@ -1,5 +1,5 @@
 // The keyboard cursor's ring: its picture for a hole and for a wide box.
-#include "platform/key_ring.h"
+#include "platform/draw/key_ring.h"
 
 #include <gtest/gtest.h>
 

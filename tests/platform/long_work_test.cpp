@@ -1,7 +1,7 @@
 // Long work beside the window: the work runs on a thread of its own, the
 // window's exposures are repainted meanwhile, a close request cancels the
 // work and closes the form, and input waits in the queue for the game.
-#include "platform/long_work.h"
+#include "platform/loop/long_work.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The desktop opener: xdg-open found through PATH, the address as its one
 // argument, no waiting and no zombie left behind.
-#include "platform/opener.h"
+#include "platform/desktop/opener.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -13,10 +13,10 @@
 
 #include "assets/assets.h"
 #include "canvas.h"
-#include "platform/fonts.h"
-#include "platform/painter.h"
-#include "platform/painter_png.h"
-#include "platform/x11_window_input.h"
+#include "platform/draw/fonts.h"
+#include "platform/draw/painter.h"
+#include "platform/draw/painter_png.h"
+#include "platform/window/x11_window_input.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 

@@ -1,6 +1,6 @@
 // The platform under SDL's dummy video driver: fonts, and the event loop's
 // activation and end.
-#include "platform/platform.h"
+#include "platform/loop/platform.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/fonts.h"
+#include "platform/draw/fonts.h"
 #include "ui/controls.h"
 
 namespace {

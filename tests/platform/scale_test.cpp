@@ -1,7 +1,7 @@
 // The window at a factor: which factor the desktop asks for, the shape at a
 // factor, and the painter drawing window pixels as blocks of device pixels,
 // the pictures drawn for the factor and the text rasterised at its size.
-#include "platform/scale.h"
+#include "platform/draw/scale.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -16,12 +16,12 @@
 #include "app/main_window.h"
 #include "assets/assets.h"
 #include "canvas.h"
-#include "platform/fonts.h"
-#include "platform/key_ring.h"
-#include "platform/painter.h"
-#include "platform/shape.h"
-#include "platform/window_shape.h"
-#include "platform/x11_window.h"
+#include "platform/draw/fonts.h"
+#include "platform/draw/key_ring.h"
+#include "platform/draw/painter.h"
+#include "platform/window/shape.h"
+#include "platform/window/window_shape.h"
+#include "platform/window/x11_window.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/null_services.h"

@@ -1,5 +1,5 @@
 // The window's shape: the region's rectangles less the skin's lime pixels.
-#include "platform/shape.h"
+#include "platform/window/shape.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // window's outline, clear of the holes of both boards, the counters and the
 // flags), that it is drawn in the tooltips' face, and that posted work wakes
 // the waiting event loop and runs on the window's thread, in order.
-#include "platform/window_note.h"
+#include "platform/draw/window_note.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -18,11 +18,12 @@
 #include "app/hints.h"
 #include "app/main_window.h"
 #include "assets/assets.h"
-#include "platform/fonts.h"
-#include "platform/painter.h"
-#include "platform/platform.h"
-#include "platform/shape.h"
-#include "platform/tooltip_window.h"
+#include "platform/draw/fonts.h"
+#include "platform/draw/painter.h"
+#include "platform/loop/platform.h"
+#include "platform/window/shape.h"
+#include "platform/draw/tip_face.h"
+#include "platform/window/tooltip_window.h"
 #include "ui/null_services.h"
 
 namespace {

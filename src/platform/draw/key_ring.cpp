@@ -1,0 +1,99 @@
+#include "platform/draw/key_ring.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace platform {
+
+namespace {
+
+struct Band {
+  float from, to;  // distance inward from the outer edge, in pixels
+  float r, g, b, a;
+};
+// Dark edges round an orange band: the orange of the move-back arrow's rim.
+constexpr Band kBands[] = {
+    {0.0f, 1.2f, 0.0f, 35.0f, 70.0f, 0.85f},
+    {1.2f, 4.2f, 255.0f, 154.0f, 46.0f, 1.0f},
+    {4.2f, 5.2f, 0.0f, 35.0f, 70.0f, 0.6f},
+};
+constexpr int kSamples = 4;  // per pixel and axis
+
+}  // namespace
+
+std::vector<std::uint32_t> ringPixels(int w, int h, int scale) {
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(std::max(0, w)) * std::max(0, h), 0);
+  if (w <= 0 || h <= 0) return out;
+  // The outer edge: points at distance `radius` from the segment between the
+  // two end centres.
+  const float radius = std::min(w, h) / 2.0f;
+  const float ax = w >= h ? radius : w / 2.0f, bx = w >= h ? w - radius : w / 2.0f;
+  const float ay = w >= h ? h / 2.0f : radius, by = w >= h ? h / 2.0f : h - radius;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      int hits[std::size(kBands)] = {};  // samples in each band
+      for (int sy = 0; sy < kSamples; ++sy) {
+        for (int sx = 0; sx < kSamples; ++sx) {
+          const float px = x + (sx + 0.5f) / kSamples, py = y + (sy + 0.5f) / kSamples;
+          const float cx = std::clamp(px, ax, bx), cy = std::clamp(py, ay, by);
+          const float inward = radius - std::hypot(px - cx, py - cy);
+          for (std::size_t i = 0; i < std::size(kBands); ++i)
+            if (inward >= kBands[i].from * scale && inward < kBands[i].to * scale) ++hits[i];
+        }
+      }
+      float r = 0, g = 0, b = 0, a = 0;  // premultiplied sums
+      for (std::size_t i = 0; i < std::size(kBands); ++i) {
+        const Band& band = kBands[i];
+        r += hits[i] * band.r * band.a;
+        g += hits[i] * band.g * band.a;
+        b += hits[i] * band.b * band.a;
+        a += hits[i] * band.a;
+      }
+      if (a <= 0) continue;
+      constexpr float n = kSamples * kSamples;
+      auto channel = [](float v) {
+        return static_cast<std::uint32_t>(std::clamp(std::lround(v), 0L, 255L));
+      };
+      out[static_cast<std::size_t>(y) * w + x] = channel(a / n * 255.0f) << 24 |
+                                                 channel(r / a) << 16 | channel(g / a) << 8 |
+                                                 channel(b / a);
+    }
+  }
+  return out;
+}
+
+KeyRingPainter::~KeyRingPainter() {
+  for (auto& [size, t] : textures_)
+    if (t) SDL_DestroyTexture(t);
+}
+
+SDL_Texture* KeyRingPainter::texture(int w, int h) {
+  auto it = textures_.find({w, h});
+  if (it != textures_.end()) return it->second;
+  SDL_Texture* t = nullptr;
+  std::vector<std::uint32_t> pixels = ringPixels(w, h, scale_);
+  if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4,
+                                                          SDL_PIXELFORMAT_ARGB8888)) {
+    t = SDL_CreateTextureFromSurface(renderer_, s);
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_FreeSurface(s);
+  }
+  if (textures_.size() > 8) {  // a few sizes are ever used
+    for (auto& [size, old] : textures_)
+      if (old) SDL_DestroyTexture(old);
+    textures_.clear();
+  }
+  textures_.emplace(std::pair{w, h}, t);
+  return t;
+}
+
+void KeyRingPainter::draw(const ui::Form::Ring& ring) {
+  if (ring.width <= 0 || ring.height <= 0 || ring.width > 4096 || ring.height > 4096) return;
+  SDL_Texture* t = texture(ring.width * scale_, ring.height * scale_);
+  if (!t) return;
+  SDL_Rect dst{ring.left * scale_, ring.top * scale_, ring.width * scale_, ring.height * scale_};
+  SDL_RenderCopy(renderer_, t, nullptr, &dst);
+}
+
+}  // namespace platform
