@@ -226,5 +226,24 @@ def music_key(checks):
                      f"quietest {min(back, default=None)} over {len(back)} windows")
 
 
+def no_sound_card_says_nothing(checks):
+    """Where ALSA finds no sound card the game plays on in silence, and ALSA's
+    library, which SDL's ALSA driver loads, leaves stderr alone."""
+    with tempfile.TemporaryDirectory(prefix="tiberlund-audio-") as tmp:
+        # No sound server to find: ALSA is the driver SDL tries.
+        with Run(env={"SDL_AUDIODRIVER": "alsa", "XDG_RUNTIME_DIR": tmp, "ALSA_CONFIG_PATH": None}) as run:
+            run.xdotool("windowfocus", "--sync", run.wid)
+            time.sleep(1.0)
+            run.click(CROSS_ICON)
+            time.sleep(0.5)
+            run.keys("ctrl+q")
+            code = run.wait_exit(10)
+            err = run.stderr()
+        checks.check("without a sound card the game ends with exit code 0", code == 0)
+        reports = [line for line in err.splitlines() if line.startswith("ALSA lib")]
+        checks.check("without a sound card nothing of ALSA's reaches stderr", not reports,
+                     f"{len(reports)} lines, the first: {reports[:1]}")
+
+
 if __name__ == "__main__":
-    sys.exit(main([effects_alone, with_music, hostile_music, music_key]))
+    sys.exit(main([effects_alone, with_music, hostile_music, music_key, no_sound_card_says_nothing]))

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "assets/assets.h"
+#include "platform/sound/alsa_quiet.h"
 #include "platform/sound/audio_device.h"
 #include "platform/sound/audio_feed.h"
 #include "platform/sound/effect_gate.h"
@@ -354,7 +355,10 @@ void Audio::Impl::run() {
 }
 
 void Audio::Impl::open() {
-  if (!subsystem) subsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (!subsystem) {
+    quietAlsaReports();
+    subsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  }
   if (!subsystem) return;
   SDL_AudioSpec want{}, have{};
   want.freq = musicRate;
