@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Tiberlund need.
 # Only packages that are missing are installed, so a second run is fast.
+# --check installs nothing and exits 1 when a package is missing.
 set -euo pipefail
 
 PACKAGES=(
@@ -29,6 +30,11 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
+if [[ "${1:-}" == "--check" ]]; then
+  # Only tells: exits 1 when a package is missing.
+  ((${#missing[@]} == 0))
+  exit
+fi
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   SUDO=""
