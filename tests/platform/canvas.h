@@ -14,20 +14,15 @@ struct Canvas {
   Canvas(int w, int h, int scale = 1) {
     fonts.setScale(scale);
     surface = SDL_CreateRGBSurfaceWithFormat(0, w * scale, h * scale, 32, SDL_PIXELFORMAT_RGB888);
-    renderer = SDL_CreateSoftwareRenderer(surface);
-    painter = std::make_unique<platform::Painter>(renderer, fonts);
+    painter = std::make_unique<platform::Painter>(surface, fonts);
   }
   ~Canvas() {
     painter.reset();
-    SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
   }
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
-  void draw(const ui::Form& form) {
-    painter->draw(form);
-    SDL_RenderPresent(renderer);
-  }
+  void draw(const ui::Form& form) { painter->draw(form); }
   // The pixel at device position (x, y), as 0xRRGGBB.
   Uint32 at(int x, int y) const {
     auto* row = static_cast<const Uint8*>(surface->pixels) +
@@ -36,6 +31,5 @@ struct Canvas {
   }
   platform::FontLibrary fonts;
   SDL_Surface* surface = nullptr;
-  SDL_Renderer* renderer = nullptr;
   std::unique_ptr<platform::Painter> painter;
 };

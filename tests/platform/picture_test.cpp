@@ -1,21 +1,22 @@
-// Pictures on their way to the screen: decoded, keyed and drawn by the
-// painter into a software renderer's surface, and the controls it leaves out
-// because a panel covers them. Also the environment the window starts in.
+// Pictures on their way to the screen: packed at the build, keyed and drawn
+// by the painter into a surface. Also the environment the window starts in.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "assets/assets.h"
+#include "assets/packed_picture.h"
 #include "canvas.h"
 #include "platform/draw/fonts.h"
 #include "platform/draw/painter.h"
-#include "platform/draw/painter_png.h"
+#include "platform/draw/pictures.h"
 #include "platform/window/x11_window_input.h"
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -45,7 +46,6 @@ std::vector<unsigned char> referenceRgb(const char* name, int& w, int& h) {
   return rgb;
 }
 
-
 // Each picture shows exactly its own pixels; where a keyed picture is lime,
 // what lies under it shows instead.
 TEST(Pictures, ShowTheirOwnPixelsAndTheBackgroundThroughTheLimeKey) {
@@ -59,13 +59,13 @@ TEST(Pictures, ShowTheirOwnPixelsAndTheBackgroundThroughTheLimeKey) {
     int w = 0, h = 0;
     std::vector<unsigned char> rgb = referenceRgb(c.name, w, h);
     ASSERT_FALSE(rgb.empty());
-    SDL_Surface* decoded = platform::loadPictureSurface(c.name);
-    ASSERT_NE(decoded, nullptr);
-    EXPECT_EQ(decoded->w, w);
-    EXPECT_EQ(decoded->h, h);
-    platform::PixelView view{static_cast<const Uint32*>(decoded->pixels), decoded->w, decoded->h,
-                             decoded->pitch};
-    EXPECT_EQ(view.usesLimeKey(), c.keyed);
+    int factor = 0;
+    std::optional<assets::PackedPicture> packed = platform::packedPictureFor(c.name, 1, factor);
+    ASSERT_TRUE(packed);
+    EXPECT_EQ(factor, 1);
+    EXPECT_EQ(packed->width(), w);
+    EXPECT_EQ(packed->height(), h);
+    EXPECT_EQ(packed->keyed(), c.keyed);
     ui::Form form("Form1", w, h);
     form.setColor(kBack);
     form.add<ui::Image>(nullptr, "picture", 0, 0, w, h).setPicture(c.name);
@@ -82,59 +82,137 @@ TEST(Pictures, ShowTheirOwnPixelsAndTheBackgroundThroughTheLimeKey) {
       }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(lime > 0, c.keyed);
-    SDL_FreeSurface(decoded);
   }
 }
 
-// The quick reader agrees with libpng on every picture of the game, and
-// refuses what it does not know or what is damaged, writing nothing outside
-// the destination.
-TEST(Pictures, TheQuickReaderReadsEveryPictureAsLibpngDoesAndRefusesDamage) {
+// The build packs every picture of every factor: its runs hold the PNG
+// file's pixels, and those of the lime key exactly are see-through when the
+// bottom-left pixel is lime.
+TEST(Pictures, EveryPackedPictureHoldsItsFilesPixels) {
   int checked = 0;
   for (const assets::Asset& a : assets::all()) {
     std::string name = a.name;
-    if (name.rfind("pictures/", 0) != 0) continue;
+    if (!name.starts_with("pictures") || !name.ends_with(".png")) continue;
     SCOPED_TRACE(name);
     int w = 0, h = 0;
     std::vector<unsigned char> rgb = referenceRgb(a.name, w, h);
     ASSERT_FALSE(rgb.empty());
-    const int pitch = 4 * w + 8;  // room to spare at each row's end
-    std::vector<Uint32> out(std::size_t(pitch / 4) * h + 4, 0xDEADBEEFu);
-    ASSERT_TRUE(
-        platform::decodeRgbPng(a.begin, std::size_t(a.end - a.begin), out.data(), pitch, w, h));
+    const assets::Asset* runs = assets::find(name.substr(0, name.size() - 4) + ".runs");
+    ASSERT_NE(runs, nullptr);
+    std::optional<assets::PackedPicture> p = assets::PackedPicture::read(runs->bytes());
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->width(), w);
+    ASSERT_EQ(p->height(), h);
+    auto colour = [&](int x, int y) {
+      const unsigned char* q = &rgb[(std::size_t(y) * w + x) * 3];
+      return std::int64_t(q[0]) << 16 | std::int64_t(q[1]) << 8 | q[2];
+    };
+    const bool keyed = colour(0, h - 1) == 0x00FF00;
+    EXPECT_EQ(p->keyed(), keyed);
     int wrong = 0;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
-        const unsigned char* p = &rgb[(std::size_t(y) * w + x) * 3];
-        wrong += out[std::size_t(y) * (pitch / 4) + x] !=
-                 (0xFF000000u | Uint32(p[0]) << 16 | Uint32(p[1]) << 8 | p[2]);
+        const std::int64_t c = colour(x, y);
+        wrong += p->pixel(x, y) != (keyed && c == 0x00FF00 ? -1 : c);
       }
     EXPECT_EQ(wrong, 0);
-    for (std::size_t i = std::size_t(pitch / 4) * h; i < out.size(); ++i)
-      EXPECT_EQ(out[i], 0xDEADBEEFu);
     ++checked;
   }
-  EXPECT_GT(checked, 30);
+  EXPECT_GT(checked, 100);
+}
 
-  const assets::Asset* a = assets::find("pictures/cross_peg.png");
-  ASSERT_NE(a, nullptr);
-  std::vector<unsigned char> file(a->begin, a->end);
-  std::vector<Uint32> out(44 * 44 + 16, 0xDEADBEEFu);
-  auto tail = [&] {
-    for (std::size_t i = 44 * 44; i < out.size(); ++i)
-      if (out[i] != 0xDEADBEEFu) return false;
-    return true;
+// A picture is drawn inside the target's clip rectangle only, each pixel a
+// block of the size asked for, and leaves the target's own pixels where it
+// is see-through.
+TEST(Pictures, AreDrawnInsideTheClipEachPixelABlock) {
+  int factor = 0;
+  std::optional<assets::PackedPicture> peg =
+      platform::packedPictureFor("pictures/cross_peg.png", 1, factor);
+  ASSERT_TRUE(peg);
+  ASSERT_TRUE(peg->keyed());
+  for (int grow : {1, 2, 3}) {
+    SCOPED_TRACE(grow);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 160, 160, 32, SDL_PIXELFORMAT_RGB888);
+    ASSERT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, 0x123456);
+    const SDL_Rect clip{17, 9, 61, 83};
+    SDL_SetClipRect(s, &clip);
+    const int x0 = 5, y0 = 3;
+    platform::drawPacked(*peg, s, x0, y0, grow);
+    int wrong = 0, drawn = 0;
+    for (int y = 0; y < s->h; ++y)
+      for (int x = 0; x < s->w; ++x) {
+        std::int64_t want = 0x123456;
+        const bool inClip =
+            x >= clip.x && y >= clip.y && x < clip.x + clip.w && y < clip.y + clip.h;
+        if (inClip && x >= x0 && y >= y0) {
+          const std::int64_t p = peg->pixel((x - x0) / grow, (y - y0) / grow);
+          if (p >= 0) want = p;
+        }
+        drawn += want != 0x123456;
+        wrong += at(s, x, y) != want;
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(drawn, 200);
+    SDL_FreeSurface(s);
+  }
+}
+
+// Packed bytes of another kind, damaged or cut short are refused whole.
+TEST(Pictures, PackedBytesThatAreDamagedAreRefused) {
+  // A keyed picture of 3 x 2: a fill and a copy on row 0, a skip and a copy
+  // on row 1.
+  std::vector<std::uint32_t> words = {0, 3, 2, assets::kPackedKeyed, 4, 2, 0, 2};
+  std::memcpy(&words[0], assets::kPackedMagic, 4);
+  auto first = [](std::uint16_t length, std::uint16_t kind) {  // a run's first word
+    assets::PackedRun r{length, kind, 0};
+    std::uint32_t w = 0;
+    std::memcpy(&w, &r, 4);
+    return w;
   };
-  EXPECT_FALSE(platform::decodeRgbPng(file.data(), file.size(), out.data(), 4 * 44, 44, 45));
-  EXPECT_FALSE(platform::decodeRgbPng(file.data(), file.size() / 2, out.data(), 4 * 44, 44, 44));
-  EXPECT_FALSE(platform::decodeRgbPng(file.data(), file.size(), out.data(), 4 * 44 - 1, 44, 44));
-  std::vector<unsigned char> damaged = file;
-  damaged[damaged.size() - 20] ^= 0x5A;  // inside the compressed rows
-  EXPECT_FALSE(platform::decodeRgbPng(damaged.data(), damaged.size(), out.data(), 4 * 44, 44, 44));
-  damaged = file;
-  damaged[8 + 8 + 8 + 1] = 6;  // says RGBA: not this reader's kind
-  EXPECT_FALSE(platform::decodeRgbPng(damaged.data(), damaged.size(), out.data(), 4 * 44, 44, 44));
-  EXPECT_TRUE(tail());
+  auto run = [&](std::uint16_t length, std::uint16_t kind, std::uint32_t value) {
+    words.push_back(first(length, kind));
+    words.push_back(value);
+  };
+  run(2, assets::PackedRun::Fill, 0xFF112233u);
+  run(1, assets::PackedRun::Copy, 0);
+  run(1, assets::PackedRun::Skip, 0);
+  run(2, assets::PackedRun::Copy, 0);
+  words.push_back(0xFFAABBCCu);
+  words.push_back(0xFFDDEEFFu);
+  auto bytes = [](const std::vector<std::uint32_t>& w) {
+    return std::string_view(reinterpret_cast<const char*>(w.data()), w.size() * 4);
+  };
+  std::optional<assets::PackedPicture> ok = assets::PackedPicture::read(bytes(words));
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->pixel(1, 0), 0x112233);
+  EXPECT_EQ(ok->pixel(2, 0), 0xAABBCC);
+  EXPECT_EQ(ok->pixel(0, 1), -1);
+  EXPECT_EQ(ok->pixel(2, 1), 0xDDEEFF);
+  EXPECT_EQ(ok->pixel(3, 1), -1);  // outside
+
+  struct Case {
+    const char* what;
+    std::size_t word;
+    std::uint32_t value;
+  };
+  for (Case c : {Case{"another kind", 0, 0x31424D42u}, Case{"no width", 1, 0},
+                 Case{"a flag unknown", 3, 3}, Case{"not keyed, yet a skip", 3, 0},
+                 Case{"more runs than bytes", 4, 5}, Case{"a row's first run past the end", 7, 4},
+                 Case{"a run past the row's end", 8, first(4, assets::PackedRun::Fill)},
+                 Case{"a run of no pixels", 8, first(0, assets::PackedRun::Fill)},
+                 Case{"a kind unknown", 8, first(2, 7)}, Case{"a copy past the pool", 11, 2}}) {
+    std::vector<std::uint32_t> damaged = words;
+    damaged[c.word] = c.value;
+    EXPECT_FALSE(assets::PackedPicture::read(bytes(damaged))) << c.what;
+  }
+  std::vector<std::uint32_t> cut(words.begin(), words.end() - 1);
+  EXPECT_FALSE(assets::PackedPicture::read(bytes(cut))) << "cut short";
+  std::vector<std::uint32_t> longer = words;
+  longer.push_back(0);
+  EXPECT_FALSE(assets::PackedPicture::read(bytes(longer))) << "bytes after the pool";
+  EXPECT_FALSE(assets::PackedPicture::read(bytes(words).substr(1))) << "not aligned";
+  EXPECT_FALSE(assets::PackedPicture::read({})) << "nothing";
 }
 
 TEST(Pictures, BytesThatAreNoPictureAndMissingPicturesDrawNothing) {
@@ -142,33 +220,15 @@ TEST(Pictures, BytesThatAreNoPictureAndMissingPicturesDrawNothing) {
   EXPECT_EQ(platform::decodePng(junk, sizeof junk), nullptr);
   EXPECT_EQ(platform::decodePng(junk, 4), nullptr);
   EXPECT_EQ(platform::loadPictureSurface("pictures/no-such-picture.png"), nullptr);
+  int factor = 0;
+  EXPECT_FALSE(platform::packedPictureFor("pictures/no-such-picture.png", 2, factor));
+  EXPECT_FALSE(platform::packedPictureFor("icon/icon-32.png", 1, factor));
   ui::Form form("Form1", 20, 20);
   form.setColor(kBack);
   form.add<ui::Image>(nullptr, "gone", 0, 0, 20, 20).setPicture("pictures/no-such-picture.png");
   Canvas canvas(20, 20);
   canvas.draw(form);
   EXPECT_EQ(at(canvas.surface, 10, 10), 0x0000557Du);
-}
-
-// A control that a higher panel covers whole is not drawn (nor decoded at
-// start); a control that shows in part still is.
-TEST(Pictures, OnlyControlsWhollyUnderAShownPanelCountAsHidden) {
-  ui::Form form("Form1", 200, 200);
-  auto& under = form.add<ui::Image>(nullptr, "under", 20, 20, 30, 30);
-  auto& edge = form.add<ui::Image>(nullptr, "edge", 90, 20, 30, 30);  // sticks out
-  auto& box = form.add<ui::Panel>(nullptr, "box", 10, 10, 100, 100);
-  auto& inside = form.add<ui::Image>(&box, "inside", 5, 5, 10, 10);
-  auto& lid = form.add<ui::Panel>(nullptr, "lid", 0, 0, 150, 150);
-  auto& onLid = form.add<ui::Image>(&lid, "onLid", 5, 5, 10, 10);
-  EXPECT_TRUE(platform::Painter::hiddenUnderPanel(under));
-  EXPECT_TRUE(platform::Painter::hiddenUnderPanel(edge));    // the lid covers it
-  EXPECT_TRUE(platform::Painter::hiddenUnderPanel(inside));  // its panel lies under the lid
-  EXPECT_FALSE(platform::Painter::hiddenUnderPanel(onLid));
-  lid.hide();
-  EXPECT_TRUE(platform::Painter::hiddenUnderPanel(under));
-  EXPECT_FALSE(platform::Painter::hiddenUnderPanel(edge));
-  EXPECT_FALSE(platform::Painter::hiddenUnderPanel(inside));
-  EXPECT_FALSE(platform::Painter::hiddenUnderPanel(box));
 }
 
 TEST(StartEnvironment, OnlyALocalInputMethodIsPutOff) {

@@ -9,12 +9,14 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/main_window.h"
 #include "assets/assets.h"
+#include "assets/packed_picture.h"
 #include "canvas.h"
 #include "platform/draw/fonts.h"
 #include "platform/draw/key_ring.h"
@@ -109,47 +111,46 @@ TEST(Factor, DeviceCoordinatesFallIntoTheirWindowPixel) {
   }
 }
 
-struct Skin {
-  SDL_Surface* surface = nullptr;
-  explicit Skin(const std::string& name) : surface(platform::loadPictureSurface(name)) {}
-  ~Skin() {
-    if (surface) SDL_FreeSurface(surface);
-  }
-  platform::PixelView view(int factor) const {
-    return {static_cast<const Uint32*>(surface->pixels), surface->w, surface->h, surface->pitch,
-            factor};
-  }
-};
-
-// The window's shape at a factor, from the skin drawn for that factor, is the
-// 1x shape with its rectangles scaled: the outline has no seam at any factor.
-TEST(Factor, TheShapeFromTheScaledSkinIsTheShapeAt1xScaled) {
+// The window's shape at each factor, from the skin's packed runs, is the
+// shape worked out from the skin's own pixels as its PNG file holds them (the
+// region less the lime ones), and the 1x shape with its rectangles scaled:
+// the outline has no seam at any factor.
+TEST(Factor, TheShapeFromThePackedSkinIsTheShapeOfItsLimePixelsAndThe1xShapeScaled) {
   ui::RecordingServices rec;
   app::MainWindow win(rec.services(), "tiberlund");
+  const ui::Form& form = win.form();
+  const auto& skin = static_cast<const ui::Image&>(*form.dragControl());
+  ASSERT_EQ(skin.picture(), "pictures/skin.png");
   const assets::Asset* r = assets::find("region.txt");
   ASSERT_NE(r, nullptr);
   const std::vector<platform::ShapeRect> region = platform::parseRegion(r->bytes());
-  Skin one("pictures/skin.png");
-  ASSERT_NE(one.surface, nullptr);
-  const platform::PixelView oneView = one.view(1);
-  const std::vector<platform::ShapeRect> at1 =
-      platform::windowShape(win.form(), region, &oneView, 1);
-  ASSERT_GT(at1.size(), 10u);
-  for (int k : {2, 3, 4}) {
-    SCOPED_TRACE(k);
+  auto packedShape = [&](int k) {
     int factor = 0;
-    ASSERT_NE(platform::pictureFor("pictures/skin.png", k, factor), nullptr);
+    std::optional<assets::PackedPicture> packed =
+        platform::packedPictureFor(skin.picture(), k, factor);
+    EXPECT_TRUE(packed);
     EXPECT_EQ(factor, k == 4 ? 2 : k);  // no skin is drawn for 4: the 2x one, doubled
-    Skin scaled("pictures@" + std::to_string(factor) + "x/skin.png");
-    ASSERT_NE(scaled.surface, nullptr);
-    ASSERT_EQ(scaled.surface->w, one.surface->w * factor);
-    const platform::PixelView view = scaled.view(factor);
-    EXPECT_EQ(platform::windowShape(win.form(), region, &view, k), platform::scaleRects(at1, k));
-    // From the 1x skin it is the same.
-    EXPECT_EQ(platform::windowShape(win.form(), region, &oneView, k), platform::scaleRects(at1, k));
+    return packed ? platform::windowShape(form, region, &*packed, factor, k)
+                  : std::vector<platform::ShapeRect>{};
+  };
+  const std::vector<platform::ShapeRect> at1 = packedShape(1);
+  ASSERT_GT(at1.size(), 10u);
+  for (int k : {1, 2, 3, 4}) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(packedShape(k), platform::scaleRects(at1, k));
+    if (k == 4) continue;
+    SDL_Surface* png = platform::loadPictureSurface(
+        k == 1 ? "pictures/skin.png" : "pictures@" + std::to_string(k) + "x/skin.png");
+    ASSERT_NE(png, nullptr);
+    const int left = skin.windowLeft() + skin.pictureLeft(),
+              top = skin.windowTop() + skin.pictureTop();
+    const std::vector<platform::ShapeRect> fromPixels = platform::shapeRects(
+        platform::scaleRects(region, k), form.width() * k, form.height() * k,
+        [&](int x, int y) { return platform::isLime(png, x - left * k, y - top * k); });
+    EXPECT_EQ(packedShape(k), fromPixels);
+    SDL_FreeSurface(png);
   }
 }
-
 
 // Everything the painter draws itself (panels, bevels, the check box's tick
 // and focus ring, the list box) is at a factor the 1x drawing with each pixel

@@ -95,18 +95,15 @@ TEST_F(WindowNote, IsDrawnInTheTooltipsFaceOverTheControlsAndGoesWhenCleared) {
   form.setColor({0, 85, 125});
   SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, 592, 460, 32, SDL_PIXELFORMAT_ARGB8888);
   ASSERT_NE(shot, nullptr);
-  SDL_Renderer* r = SDL_CreateSoftwareRenderer(shot);
-  ASSERT_NE(r, nullptr);
   auto pixel = [&](int x, int y) {
     return static_cast<const Uint32*>(shot->pixels)[y * (shot->pitch / 4) + x] & 0xFFFFFFu;
   };
   {
-    platform::Painter painter(r, fonts);
+    platform::Painter painter(shot, fonts);
     const std::string text = app::Hints::kNoWinCzech;
     const SDL_Rect note = platform::noteBox(fonts, text);
     painter.setNote(text);
     painter.draw(form);
-    SDL_RenderPresent(r);
     for (auto [x, y] : {std::pair{note.x, note.y},
                         {note.x + note.w - 1, note.y + note.h - 1},
                         {note.x + note.w / 2, note.y},
@@ -122,13 +119,11 @@ TEST_F(WindowNote, IsDrawnInTheTooltipsFaceOverTheControlsAndGoesWhenCleared) {
 
     painter.setNote({});
     painter.draw(form);
-    SDL_RenderPresent(r);
     int left = 0;
     for (int y = note.y; y < note.y + note.h; ++y)
       for (int x = note.x; x < note.x + note.w; ++x) left += pixel(x, y) != 0x00557Du;
     EXPECT_EQ(left, 0);
   }
-  SDL_DestroyRenderer(r);
   SDL_FreeSurface(shot);
 }
 

@@ -64,36 +64,37 @@ std::vector<std::uint32_t> ringPixels(int w, int h, int scale) {
 }
 
 KeyRingPainter::~KeyRingPainter() {
-  for (auto& [size, t] : textures_)
-    if (t) SDL_DestroyTexture(t);
+  for (auto& [size, s] : pictures_)
+    if (s) SDL_FreeSurface(s);
 }
 
-SDL_Texture* KeyRingPainter::texture(int w, int h) {
-  auto it = textures_.find({w, h});
-  if (it != textures_.end()) return it->second;
-  SDL_Texture* t = nullptr;
-  std::vector<std::uint32_t> pixels = ringPixels(w, h, scale_);
-  if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4,
-                                                          SDL_PIXELFORMAT_ARGB8888)) {
-    t = SDL_CreateTextureFromSurface(renderer_, s);
-    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_FreeSurface(s);
+SDL_Surface* KeyRingPainter::picture(int w, int h) {
+  auto it = pictures_.find({w, h});
+  if (it != pictures_.end()) return it->second;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (s) {
+    std::vector<std::uint32_t> pixels = ringPixels(w, h, scale_);
+    for (int y = 0; y < h; ++y)
+      std::copy_n(&pixels[static_cast<std::size_t>(y) * w], w,
+                  reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(s->pixels) + y * s->pitch));
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
   }
-  if (textures_.size() > 8) {  // a few sizes are ever used
-    for (auto& [size, old] : textures_)
-      if (old) SDL_DestroyTexture(old);
-    textures_.clear();
+  if (pictures_.size() > 8) {  // a few sizes are ever used
+    for (auto& [size, old] : pictures_)
+      if (old) SDL_FreeSurface(old);
+    pictures_.clear();
   }
-  textures_.emplace(std::pair{w, h}, t);
-  return t;
+  pictures_.emplace(std::pair{w, h}, s);
+  return s;
 }
 
-void KeyRingPainter::draw(const ui::Form::Ring& ring) {
-  if (ring.width <= 0 || ring.height <= 0 || ring.width > 4096 || ring.height > 4096) return;
-  SDL_Texture* t = texture(ring.width * scale_, ring.height * scale_);
-  if (!t) return;
-  SDL_Rect dst{ring.left * scale_, ring.top * scale_, ring.width * scale_, ring.height * scale_};
-  SDL_RenderCopy(renderer_, t, nullptr, &dst);
+void KeyRingPainter::draw(const ui::Form::Ring& ring, SDL_Surface* target, SDL_Point origin) {
+  if (!target || ring.width <= 0 || ring.height <= 0 || ring.width > 4096 || ring.height > 4096)
+    return;
+  SDL_Surface* s = picture(ring.width * scale_, ring.height * scale_);
+  if (!s) return;
+  SDL_Rect dst{ring.left * scale_ - origin.x, ring.top * scale_ - origin.y, s->w, s->h};
+  SDL_BlitSurface(s, nullptr, target, &dst);
 }
 
 }  // namespace platform

@@ -23,19 +23,19 @@ std::vector<std::uint32_t> ringPixels(int w, int h, int scale = 1);
 class KeyRingPainter {
  public:
   // Draws the ring of window pixels at `scale` device pixels each.
-  explicit KeyRingPainter(SDL_Renderer* renderer, int scale = 1)
-      : renderer_(renderer), scale_(scale) {}
+  explicit KeyRingPainter(int scale = 1) : scale_(scale) {}
   KeyRingPainter(const KeyRingPainter&) = delete;
   KeyRingPainter& operator=(const KeyRingPainter&) = delete;
   ~KeyRingPainter();
 
-  void draw(const ui::Form::Ring& ring);
+  // Into `target`, whose pixel (0, 0) is the window's device pixel `origin`,
+  // inside its clip rectangle.
+  void draw(const ui::Form::Ring& ring, SDL_Surface* target, SDL_Point origin = {0, 0});
 
  private:
-  SDL_Texture* texture(int w, int h);
-  SDL_Renderer* renderer_;
+  SDL_Surface* picture(int w, int h);
   int scale_;
-  std::map<std::pair<int, int>, SDL_Texture*> textures_;
+  std::map<std::pair<int, int>, SDL_Surface*> pictures_;
 };
 
 }  // namespace platform

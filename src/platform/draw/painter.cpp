@@ -1,16 +1,9 @@
 #include "platform/draw/painter.h"
 
-#include <png.h>
-
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
-#include <thread>
+#include <unordered_map>
 
-#include "assets/assets.h"
-#include "platform/draw/painter_png.h"
 #include "platform/draw/scale.h"
 #include "platform/draw/tip_face.h"
 #include "platform/draw/window_note.h"
@@ -33,229 +26,101 @@ SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
   return r;
 }
 
+bool empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
+
 SDL_Color toSdl(ui::Color c) { return SDL_Color{c.r, c.g, c.b, 255}; }
 
-}  // namespace
-
-SDL_Surface* decodePng(const void* data, std::size_t size) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&png, data, size)) return nullptr;
-  // ARGB8888 is one 32-bit word a pixel: B, G, R, A in memory on little-endian machines.
-  png.format = SDL_BYTEORDER == SDL_LIL_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(png.width),
-                                                  static_cast<int>(png.height), 32,
-                                                  SDL_PIXELFORMAT_ARGB8888);
-  if (!s || !png_image_finish_read(&png, nullptr, s->pixels, s->pitch, nullptr)) {
-    png_image_free(&png);
-    if (s) SDL_FreeSurface(s);
-    return nullptr;
+// Whether a later (higher) visible panel among `siblings` covers the whole
+// box of siblings[index]: a panel paints all of its box.
+bool coveredAt(const std::vector<ui::Control*>& siblings, std::size_t index) {
+  const ui::Control& c = *siblings[index];
+  for (std::size_t j = index + 1; j < siblings.size(); ++j) {
+    const ui::Control& p = *siblings[j];
+    if (p.visible() && p.kind() == ui::Kind::Panel && p.left() <= c.left() && p.top() <= c.top() &&
+        p.left() + p.width() >= c.left() + c.width() &&
+        p.top() + p.height() >= c.top() + c.height())
+      return true;
   }
-  return s;
+  return false;
 }
 
-bool isLime(SDL_Surface* s, int x, int y) {
-  if (!s) return false;
-  return PixelView{static_cast<const Uint32*>(s->pixels), s->w, s->h, s->pitch}.isLime(x, y);
+// The marks of the ring and the note: no control.
+const char kRingMark = 'r', kNoteMark = 'n';
+
+void put(std::string& s, int v) {
+  s += std::to_string(v);
+  s += ',';
+}
+void put(std::string& s, std::string_view v) {
+  put(s, static_cast<int>(v.size()));
+  s += v;
+}
+void put(std::string& s, ui::Color c) {
+  s += static_cast<char>(c.r);
+  s += static_cast<char>(c.g);
+  s += static_cast<char>(c.b);
 }
 
-const assets::Asset* pictureFor(const std::string& name, int scale, int& factor) {
-  factor = 1;
-  constexpr std::string_view kFolder = "pictures/";
-  if (scale > 1 && std::string_view(name).starts_with(kFolder)) {
-    for (int f = scale; f > 1; --f) {
-      if (scale % f != 0) continue;
-      std::string scaled = "pictures@" + std::to_string(f) + "x/" + name.substr(kFolder.size());
-      if (const assets::Asset* a = assets::find(scaled)) {
-        factor = f;
-        return a;
+// Rectangles merged until none overlaps or touches another, nor lies so near
+// that one rectangle round both is hardly larger than the two.
+std::vector<SDL_Rect> merged(std::vector<SDL_Rect> rects) {
+  std::vector<SDL_Rect> out;
+  auto area = [](const SDL_Rect& r) { return static_cast<long long>(r.w) * r.h; };
+  while (!rects.empty()) {
+    SDL_Rect r = rects.back();
+    rects.pop_back();
+    bool grew = true;
+    while (grew) {
+      grew = false;
+      for (std::size_t i = 0; i < out.size(); ++i) {
+        SDL_Rect u;
+        SDL_UnionRect(&r, &out[i], &u);
+        SDL_Rect near{out[i].x - 1, out[i].y - 1, out[i].w + 2, out[i].h + 2};
+        if (SDL_HasIntersection(&r, &near) || area(u) * 4 <= (area(r) + area(out[i])) * 5) {
+          r = u;
+          out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
+          grew = true;
+          break;
+        }
       }
     }
+    out.push_back(r);
   }
-  return assets::find(name);
+  return out;
 }
-
-SDL_Surface* loadPictureSurface(const std::string& name) {
-  const assets::Asset* a = assets::find(name);
-  if (!a) return nullptr;
-  return decodePng(a->begin, static_cast<std::size_t>(a->end - a->begin));
-}
-
-namespace {
-
-// One picture on its way into a texture.
-struct Decoding {
-  const assets::Asset* asset = nullptr;
-  int factor = 1;
-  png_image png{};
-  SDL_Texture* texture = nullptr;
-  void* pixels = nullptr;
-  int pitch = 0;
-  bool ok = false, keyed = false, opaque = false;
-
-  // On the game's thread: reads the size and makes the texture to decode into.
-  void begin(SDL_Renderer* renderer, const std::string& name, int scale) {
-    asset = pictureFor(name, scale, factor);
-    if (!asset) return;
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, asset->begin,
-                                          static_cast<std::size_t>(asset->end - asset->begin)))
-      return;
-    png.format = SDL_BYTEORDER == SDL_LIL_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                static_cast<int>(png.width), static_cast<int>(png.height));
-    if (texture && SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) pixels = nullptr;
-    if (!pixels) png_image_free(&png);
-  }
-  // On any thread.
-  void decode(const std::string& name,
-              const std::function<void(const std::string&, const PixelView&)>& decoded) {
-    if (!pixels) return;
-    if (decodeRgbPng(asset->begin, static_cast<std::size_t>(asset->end - asset->begin),
-                     static_cast<Uint32*>(pixels), pitch, static_cast<int>(png.width),
-                     static_cast<int>(png.height))) {
-      ok = true;
-      png_image_free(&png);
-    } else {
-      ok = png_image_finish_read(&png, nullptr, pixels, pitch, nullptr) != 0;
-      if (!ok) {
-        png_image_free(&png);
-        return;
-      }
-    }
-    PixelView view{static_cast<const Uint32*>(pixels), static_cast<int>(png.width),
-                   static_cast<int>(png.height), pitch, factor};
-    if (decoded) decoded(name, view);
-    keyed = view.usesLimeKey();
-    opaque = true;
-    for (int y = 0; y < view.h; ++y) {
-      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) +
-                                            static_cast<std::ptrdiff_t>(y) * pitch);
-      for (int x = 0; x < view.w; ++x) {
-        // The lime key becomes see-through, as SDL makes a colour key.
-        if (keyed && (row[x] & 0x00FFFFFFu) == 0x0000FF00u) row[x] &= 0x00FFFFFFu;
-        if ((row[x] >> 24) != 0xFF) opaque = false;
-      }
-    }
-  }
-  // On the game's thread again.
-  void end() {
-    if (!texture) return;
-    if (pixels) SDL_UnlockTexture(texture);
-    if (!ok) {
-      SDL_DestroyTexture(texture);
-      texture = nullptr;
-      return;
-    }
-    // A picture with no see-through pixel is copied, not blended.
-    SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  }
-};
 
 }  // namespace
 
-Painter::Painter(SDL_Renderer* renderer, FontLibrary& fonts)
-    : renderer_(renderer), fonts_(fonts), scale_(fonts.scale()), ring_(renderer, fonts.scale()) {}
+Painter::Painter(SDL_Surface* target, FontLibrary& fonts)
+    : target_(nullptr), fonts_(fonts), scale_(fonts.scale()), ring_(fonts.scale()) {
+  setTarget(target);
+}
 
-Painter::~Painter() {
-  pending_.reset();
-  for (auto& [n, p] : pictures_)
-    if (p.texture) SDL_DestroyTexture(p.texture);
-  forgetText();
+Painter::~Painter() { forgetText(); }
+
+void Painter::setTarget(SDL_Surface* target, SDL_Point origin) {
+  target_ = target;
+  origin_ = origin;
+  area_ = target ? SDL_Rect{origin.x, origin.y, target->w, target->h} : SDL_Rect{0, 0, 0, 0};
 }
 
 void Painter::forgetText() {
   for (auto& [k, t] : texts_)
-    if (t.texture) SDL_DestroyTexture(t.texture);
+    if (t) SDL_FreeSurface(t);
   texts_.clear();
-}
-
-struct Painter::Loading::Work {
-  std::vector<std::string> names;
-  std::vector<Decoding> items;
-  std::vector<char> done;
-  std::atomic<std::size_t> next{0};
-  std::mutex lock;
-  std::condition_variable doneOne;
-  std::function<void(const std::string&, const PixelView&)> decoded;
-  std::vector<std::thread> threads;
-
-  void decodeSome() {
-    for (std::size_t i; (i = next.fetch_add(1)) < items.size();) {
-      items[i].decode(names[i], decoded);
-      std::lock_guard<std::mutex> g(lock);
-      done[i] = 1;
-      doneOne.notify_all();
-    }
-  }
-};
-
-Painter::Loading::Loading(Painter& painter, const std::vector<std::string>& names,
-                          std::function<void(const std::string&, const PixelView&)> decoded)
-    : painter_(painter), work_(std::make_unique<Work>()) {
-  Work& w = *work_;
-  for (const std::string& n : names)
-    if (!painter.pictures_.count(n) && std::find(w.names.begin(), w.names.end(), n) == w.names.end())
-      w.names.push_back(n);
-  w.items.resize(w.names.size());
-  w.done.assign(w.names.size(), 0);
-  w.decoded = std::move(decoded);
-  for (std::size_t i = 0; i < w.names.size(); ++i)
-    w.items[i].begin(painter.renderer_, w.names[i], painter.scale_);
-  unsigned helpers = std::min<unsigned>(3, std::max(1u, std::thread::hardware_concurrency()) - 1);
-  helpers = std::min<unsigned>(helpers, static_cast<unsigned>(w.items.size() / 2));
-  for (unsigned t = 0; t < helpers; ++t) w.threads.emplace_back([&w] { w.decodeSome(); });
-}
-
-void Painter::Loading::wait(const std::string& name) {
-  Work& w = *work_;
-  auto it = std::find(w.names.begin(), w.names.end(), name);
-  if (it == w.names.end()) return;
-  std::size_t i = static_cast<std::size_t>(it - w.names.begin());
-  std::unique_lock<std::mutex> g(w.lock);
-  w.doneOne.wait(g, [&] { return w.done[i] != 0 || w.threads.empty(); });
-  if (!w.done[i]) {  // no helpers: decode it here
-    g.unlock();
-    w.decodeSome();
-  }
-}
-
-void Painter::Loading::finish() {
-  if (!work_) return;
-  Work& w = *work_;
-  w.decodeSome();
-  for (auto& t : w.threads) t.join();
-  for (std::size_t i = 0; i < w.items.size(); ++i) {
-    Decoding& d = w.items[i];
-    d.end();
-    Picture p;
-    if (d.texture) {
-      p.texture = d.texture;
-      p.w = static_cast<int>(d.png.width);
-      p.h = static_cast<int>(d.png.height);
-      p.factor = d.factor;
-    }
-    painter_.pictures_.emplace(w.names[i], p);
-  }
-  work_.reset();
-}
-
-Painter::Loading::~Loading() { finish(); }
-
-void Painter::load(const std::vector<std::string>& names,
-                   const std::function<void(const std::string&, const PixelView&)>& decoded) {
-  Loading(*this, names, decoded).finish();
+  everything_ = true;
 }
 
 const Painter::Picture& Painter::picture(const std::string& name) {
   auto it = pictures_.find(name);
   if (it != pictures_.end()) return it->second;
-  load({name});
-  return pictures_.at(name);
+  Picture p;
+  p.packed = packedPictureFor(name, scale_, p.factor);
+  return pictures_.emplace(name, std::move(p)).first->second;
 }
 
-const Painter::Text& Painter::rendered(const std::string& font, int px, bool bold,
-                                       std::string_view s, SDL_Color c) {
+SDL_Surface* Painter::rendered(const std::string& font, int px, bool bold, std::string_view s,
+                               SDL_Color c) {
   s = drawablePrefix(s);
   std::string key = font;
   key += '\x1f';
@@ -268,28 +133,27 @@ const Painter::Text& Painter::rendered(const std::string& font, int px, bool bol
   key += s;
   auto it = texts_.find(key);
   if (it != texts_.end()) return it->second;
-  if (texts_.size() > 256) forgetText();
-  Text t;
+  if (texts_.size() > 256) {
+    for (auto& [k, t] : texts_)
+      if (t) SDL_FreeSurface(t);
+    texts_.clear();
+  }
+  SDL_Surface* surface = nullptr;
   if (TTF_Font* f = fonts_.font(font, px, bold)) {
     std::string str(s);
-    if (SDL_Surface* surf = TTF_RenderUTF8_Blended(f, str.c_str(), c)) {
-      t.texture = SDL_CreateTextureFromSurface(renderer_, surf);
-      t.w = surf->w;
-      t.h = surf->h;
-      SDL_FreeSurface(surf);
-    }
+    surface = TTF_RenderUTF8_Blended(f, str.c_str(), c);
   }
-  return texts_.emplace(std::move(key), t).first->second;
+  return texts_.emplace(std::move(key), surface).first->second;
 }
 
 int Painter::deviceText(const std::string& font, int devicePx, bool bold, std::string_view s, int x,
                         int y, SDL_Color color) {
   if (s.empty()) return 0;
-  const Text& t = rendered(font, devicePx, bold, s, color);
-  if (!t.texture) return 0;
-  SDL_Rect dst{x, y, t.w, t.h};
-  SDL_RenderCopy(renderer_, t.texture, nullptr, &dst);
-  return t.w;
+  SDL_Surface* t = rendered(font, devicePx, bold, s, color);
+  if (!t) return 0;
+  SDL_Rect dst = inTarget({x, y, t->w, t->h});
+  if (target_) SDL_BlitSurface(t, nullptr, target_, &dst);
+  return t->w;
 }
 
 int Painter::text(const std::string& font, int px, bool bold, std::string_view s, int x, int y,
@@ -299,42 +163,26 @@ int Painter::text(const std::string& font, int px, bool bold, std::string_view s
 }
 
 void Painter::deviceFill(const SDL_Rect& r, SDL_Color c) {
-  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-  SDL_RenderFillRect(renderer_, &r);
+  if (!target_) return;
+  SDL_Rect t = inTarget(r);
+  SDL_FillRect(target_, &t, SDL_MapRGBA(target_->format, c.r, c.g, c.b, 255));
 }
 
 void Painter::fill(const SDL_Rect& r, SDL_Color c) { deviceFill(device(r), c); }
 
 void Painter::line(SDL_Color c, int x1, int y1, int x2, int y2) {
-  if (scale_ == 1) {
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-    SDL_RenderDrawLine(renderer_, x1, y1, x2, y2);
-    return;
-  }
-  if (y1 == y2 || x1 == x2) {  // one block wide: a rectangle
+  if (y1 == y2 || x1 == x2) {  // one pixel wide: a rectangle
     fill({std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1) + 1, std::abs(y2 - y1) + 1}, c);
     return;
   }
-  // Each window pixel the line crosses, as SDL draws it at factor 1.
+  // Each window pixel the line crosses, as SDL draws a line.
   const int n = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
   for (int i = 0; i <= n; ++i) point(c, x1 + (x2 - x1) * i / n, y1 + (y2 - y1) * i / n);
 }
 
-void Painter::point(SDL_Color c, int x, int y) {
-  if (scale_ == 1) {
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-    SDL_RenderDrawPoint(renderer_, x, y);
-    return;
-  }
-  fill({x, y, 1, 1}, c);
-}
+void Painter::point(SDL_Color c, int x, int y) { fill({x, y, 1, 1}, c); }
 
 void Painter::frame(const SDL_Rect& r, SDL_Color c) {
-  if (scale_ == 1) {
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-    SDL_RenderDrawRect(renderer_, &r);
-    return;
-  }
   if (r.w <= 0 || r.h <= 0) return;
   line(c, r.x, r.y, r.x + r.w - 1, r.y);
   line(c, r.x, r.y + r.h - 1, r.x + r.w - 1, r.y + r.h - 1);
@@ -367,83 +215,38 @@ void Painter::raised(const SDL_Rect& r) {
 void Painter::setClip(const SDL_Rect& r) {
   clip_ = r;
   clipped_ = true;
-  const SDL_Rect d = device(r);
-  SDL_RenderSetClipRect(renderer_, &d);
+  setDeviceClip(device(r));
 }
 
-void Painter::setDeviceClip(const SDL_Rect& r) { SDL_RenderSetClipRect(renderer_, &r); }
+void Painter::setDeviceClip(const SDL_Rect& r) {
+  if (!target_) return;
+  SDL_Rect t = inTarget(intersect(r, area_));
+  SDL_SetClipRect(target_, &t);
+}
 
 void Painter::clearClip() {
   clipped_ = false;
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  setDeviceClip(area_);
 }
 
-namespace {
+void Painter::draw(const ui::Form& form) { draw(form, area_); }
 
-// Whether a later (higher) visible panel among `siblings` covers the whole
-// box of siblings[index]: a panel paints all of its box.
-bool coveredAt(const std::vector<ui::Control*>& siblings, std::size_t index) {
-  const ui::Control& c = *siblings[index];
-  for (std::size_t j = index + 1; j < siblings.size(); ++j) {
-    const ui::Control& p = *siblings[j];
-    if (p.visible() && p.kind() == ui::Kind::Panel && p.left() <= c.left() &&
-        p.top() <= c.top() && p.left() + p.width() >= c.left() + c.width() &&
-        p.top() + p.height() >= c.top() + c.height())
-      return true;
+void Painter::draw(const ui::Form& form, const SDL_Rect& area) {
+  if (!target_) return;
+  const SDL_Rect whole = area_;
+  area_ = intersect(area, whole);
+  if (!empty(area_)) {
+    form_ = &form;
+    SDL_Rect all{0, 0, form.width(), form.height()};
+    clearClip();
+    fill(all, toSdl(form.color()));
+    drawTree(form, all);
+    clearClip();
+    drawOverlay(form);
+    form_ = nullptr;
   }
-  return false;
-}
-
-void collectMissing(const ui::Control& parent, const std::function<bool(const std::string&)>& have,
-                    std::vector<std::string>& out, bool covered = false) {
-  std::vector<ui::Control*> kids = parent.stacked();
-  for (std::size_t i = 0; i < kids.size(); ++i) {
-    const ui::Control& c = *kids[i];
-    if (!c.visible() || (!covered && coveredAt(kids, i))) continue;
-    if (c.kind() == ui::Kind::Image) {
-      const std::string& pic = static_cast<const ui::Image&>(c).picture();
-      if (!pic.empty() && !have(pic) && std::find(out.begin(), out.end(), pic) == out.end())
-        out.push_back(pic);
-    }
-    collectMissing(c, have, out, covered);
-  }
-}
-
-}  // namespace
-
-bool Painter::hiddenUnderPanel(const ui::Control& control) {
-  for (const ui::Control* c = &control; c && c->parent(); c = c->parent()) {
-    std::vector<ui::Control*> kids = c->parent()->stacked();
-    auto it = std::find(kids.begin(), kids.end(), c);
-    if (it != kids.end() && coveredAt(kids, static_cast<std::size_t>(it - kids.begin())))
-      return true;
-  }
-  return false;
-}
-
-void Painter::preload(const ui::Form& form) {
-  if (pending_) return;
-  std::vector<std::string> names;
-  collectMissing(
-      form, [this](const std::string& n) { return pictures_.count(n) != 0; }, names, true);
-  if (!names.empty()) pending_ = std::make_unique<Loading>(*this, names);
-}
-
-void Painter::draw(const ui::Form& form) {
-  form_ = &form;
-  pending_.reset();  // finishes the pictures decoding since the last frame
-  // Pictures shown for the first time decode together, on a few threads.
-  std::vector<std::string> missing;
-  collectMissing(
-      form, [this](const std::string& n) { return pictures_.count(n) != 0; }, missing);
-  if (missing.size() > 1) load(missing);
-  SDL_Rect all{0, 0, form.width(), form.height()};
+  area_ = whole;
   clearClip();
-  fill(all, toSdl(form.color()));
-  drawTree(form, all);
-  clearClip();
-  drawOverlay(form);
-  form_ = nullptr;
 }
 
 void Painter::drawTree(const ui::Control& parent, const SDL_Rect& clip) {
@@ -455,6 +258,9 @@ void Painter::drawTree(const ui::Control& parent, const SDL_Rect& clip) {
     SDL_Rect box{c->windowLeft(), c->windowTop(), c->width(), c->height()};
     SDL_Rect inside = intersect(box, clip);
     if (inside.w <= 0 || inside.h <= 0) continue;
+    // Nor of one outside what is drawn now: all of it lies inside its box.
+    SDL_Rect d = device(inside);
+    if (!SDL_HasIntersection(&d, &area_)) continue;
     setClip(inside);
     drawControl(*c, box);
     if (!c->children().empty()) drawTree(*c, inside);
@@ -468,13 +274,13 @@ void Painter::drawControl(const ui::Control& c, const SDL_Rect& box) {
       const auto& img = static_cast<const ui::Image&>(c);
       if (img.picture().empty()) return;
       const Picture& p = picture(img.picture());
-      if (!p.texture) return;
+      if (!p.packed) return;
       // A picture drawn for another factor than the window's (the 2x one at
       // 4) is enlarged by whole blocks.
       const int grow = std::max(1, scale_ / p.factor);
-      SDL_Rect dst{(box.x + img.pictureLeft()) * scale_, (box.y + img.pictureTop()) * scale_,
-                   p.w * grow, p.h * grow};
-      SDL_RenderCopy(renderer_, p.texture, nullptr, &dst);
+      const SDL_Rect at = inTarget(
+          {(box.x + img.pictureLeft()) * scale_, (box.y + img.pictureTop()) * scale_, 0, 0});
+      drawPacked(*p.packed, target_, at.x, at.y, grow);
       return;
     }
     case ui::Kind::Label: {
@@ -585,8 +391,138 @@ void Painter::drawCheck(const ui::CheckBox& c, const SDL_Rect& box, bool focused
 }
 
 void Painter::drawOverlay(const ui::Form& form) {
-  if (const ui::Form::Ring* ring = form.ringShown()) ring_.draw(*ring);
-  if (!note_.empty()) drawTooltipFace(*this, noteBox(fonts_, note_), note_);
+  // Each inside its own box, so that a change of either is a change there.
+  if (const ui::Form::Ring* ring = form.ringShown()) {
+    setClip({ring->left, ring->top, ring->width, ring->height});
+    ring_.draw(*ring, target_, origin_);
+  }
+  if (!note_.empty()) {
+    const SDL_Rect box = noteBox(fonts_, note_);
+    setClip(box);
+    drawTooltipFace(*this, box, note_);
+  }
+  clearClip();
+}
+
+std::string Painter::look(const ui::Control& c) {
+  std::string s;
+  s += static_cast<char>('0' + static_cast<int>(c.kind()));
+  put(s, c.windowLeft());
+  put(s, c.windowTop());
+  put(s, c.width());
+  put(s, c.height());
+  const bool focused = form_ && form_->focused() == &c;
+  switch (c.kind()) {
+    case ui::Kind::Image: {
+      const auto& img = static_cast<const ui::Image&>(c);
+      put(s, img.picture());
+      put(s, img.pictureLeft());
+      put(s, img.pictureTop());
+      break;
+    }
+    case ui::Kind::Label: {
+      const auto& l = static_cast<const ui::Label&>(c);
+      put(s, l.fontName());
+      put(s, l.fontSize());
+      put(s, l.bold());
+      put(s, l.color());
+      put(s, static_cast<int>(l.alignment()));
+      put(s, drawablePrefix(l.caption()));
+      break;
+    }
+    case ui::Kind::Panel:
+      put(s, static_cast<const ui::Panel&>(c).color());
+      break;
+    case ui::Kind::ListBox: {
+      const auto& l = static_cast<const ui::ListBox&>(c);
+      put(s, l.itemHeight);
+      for (const std::string& line : l.lines) put(s, drawablePrefix(line));
+      break;
+    }
+    case ui::Kind::Edit: {
+      const auto& e = static_cast<const ui::EditBox&>(c);
+      put(s, e.text());
+      put(s, static_cast<int>(e.caret()));
+      put(s, static_cast<int>(e.anchor()));
+      put(s, focused);
+      break;
+    }
+    case ui::Kind::Check:
+      put(s, static_cast<const ui::CheckBox&>(c).checked());
+      put(s, focused);
+      break;
+    case ui::Kind::Form:
+      break;
+  }
+  return s;
+}
+
+void Painter::markTree(const ui::Control& parent, const SDL_Rect& clip, std::vector<Mark>& out) {
+  std::vector<ui::Control*> kids = parent.stacked();
+  for (std::size_t i = 0; i < kids.size(); ++i) {
+    const ui::Control* c = kids[i];
+    if (!c->visible() || coveredAt(kids, i)) continue;
+    SDL_Rect box{c->windowLeft(), c->windowTop(), c->width(), c->height()};
+    SDL_Rect inside = intersect(box, clip);
+    if (inside.w <= 0 || inside.h <= 0) continue;
+    out.push_back({c, inside, look(*c)});
+    if (!c->children().empty()) markTree(*c, inside, out);
+  }
+}
+
+std::vector<Painter::Mark> Painter::marks(const ui::Form& form) {
+  std::vector<Mark> out;
+  form_ = &form;
+  const SDL_Rect all{0, 0, form.width(), form.height()};
+  std::string ground;
+  put(ground, form.color());
+  out.push_back({&form, all, ground});
+  markTree(form, all, out);
+  if (const ui::Form::Ring* ring = form.ringShown())
+    out.push_back(
+        {&kRingMark, intersect({ring->left, ring->top, ring->width, ring->height}, all), {}});
+  if (!note_.empty()) out.push_back({&kNoteMark, intersect(noteBox(fonts_, note_), all), note_});
+  form_ = nullptr;
+  return out;
+}
+
+std::vector<SDL_Rect> Painter::changes(const ui::Form& form) {
+  std::vector<Mark> now = marks(form);
+  const SDL_Rect window = device({0, 0, form.width(), form.height()});
+  std::vector<SDL_Rect> changed;
+  if (!everything_) {
+    std::unordered_map<const void*, std::size_t> before;
+    for (std::size_t i = 0; i < shown_.size(); ++i) before.emplace(shown_[i].what, i);
+    std::vector<char> kept(shown_.size(), 0);
+    std::size_t last = 0;
+    bool inOrder = true;
+    for (const Mark& m : now) {
+      auto it = before.find(m.what);
+      if (it != before.end() && shown_[it->second] == m) {
+        // Unchanged, and still above what was below it.
+        if (it->second < last) inOrder = false;
+        last = it->second;
+        kept[it->second] = 1;
+        continue;
+      }
+      if (it != before.end()) {
+        changed.push_back(device(shown_[it->second].area));
+        kept[it->second] = 1;
+      }
+      changed.push_back(device(m.area));
+    }
+    for (std::size_t i = 0; i < shown_.size(); ++i)
+      if (!kept[i]) changed.push_back(device(shown_[i].area));
+    everything_ = !inOrder;
+  }
+  shown_ = std::move(now);
+  if (everything_) {
+    everything_ = false;
+    return {window};
+  }
+  for (SDL_Rect& r : changed) r = intersect(r, window);
+  std::erase_if(changed, [](const SDL_Rect& r) { return empty(r); });
+  return merged(std::move(changed));
 }
 
 }  // namespace platform

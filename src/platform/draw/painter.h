@@ -1,99 +1,51 @@
 #pragma once
-// Draws a form's control tree with an SDL renderer. Drawing reads the
-// controls and never changes them; the painter keeps only caches (picture
-// textures and rendered text).
+// Draws a form's control tree into an SDL surface. Drawing reads the
+// controls and never changes them; the painter keeps only what it made to
+// draw them (the pictures it checked, the text it rasterised) and how the
+// form looked when it last told what changed.
 #include <SDL.h>
 
-#include <functional>
 #include <map>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "assets/assets.h"
+#include "assets/packed_picture.h"
 #include "platform/draw/fonts.h"
 #include "platform/draw/key_ring.h"
+#include "platform/draw/pictures.h"
 #include "ui/form.h"
 
 namespace platform {
 
-// Decodes a PNG file's bytes into an ARGB8888 surface; nullptr if they are
-// not a PNG file. The caller frees it.
-SDL_Surface* decodePng(const void* data, std::size_t size);
-// Loads an embedded picture as an ARGB8888 surface; nullptr if it is missing
-// or cannot be read. The caller frees it.
-SDL_Surface* loadPictureSurface(const std::string& name);
-
-// Whether the pixel of an ARGB8888 surface is the pure lime of the key
-// (false outside the surface).
-bool isLime(SDL_Surface* argb, int x, int y);
-
-// The embedded picture to draw for `name` (a 1x picture such as
-// "pictures/skin.png") at a factor: the one drawn for the largest factor that
-// divides it ("pictures@2x/skin.png" at 2 and at 4), else the 1x picture.
-// `factor` tells which: its pixels per window pixel. nullptr when none.
-const assets::Asset* pictureFor(const std::string& name, int scale, int& factor);
-
-// Pixels of a picture being decoded: ARGB8888 rows `pitch` bytes apart, drawn
-// for `factor` (device pixels per window pixel).
-struct PixelView {
-  const Uint32* pixels = nullptr;
-  int w = 0, h = 0, pitch = 0;
-  int factor = 1;
-  bool isLime(int x, int y) const {
-    if (!pixels || x < 0 || y < 0 || x >= w || y >= h) return false;
-    auto* row = reinterpret_cast<const Uint8*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch;
-    return (reinterpret_cast<const Uint32*>(row)[x] & 0x00FFFFFFu) == 0x0000FF00u;
-  }
-  // Whether the picture uses the lime key: its bottom-left pixel is pure lime.
-  bool usesLimeKey() const { return h > 0 && isLime(0, h - 1); }
-};
-
 // All its drawing takes window pixels, and it draws them at the factor of
 // the font library (fonts.scale()): each window pixel is a block of factor x
-// factor device pixels of the renderer, pictures come from the artwork drawn
-// for the factor and text is rasterised at the factor's size.
+// factor device pixels, pictures come from the artwork drawn for the factor
+// and text is rasterised at the factor's size.
 class Painter {
  public:
-  Painter(SDL_Renderer* renderer, FontLibrary& fonts);
+  // Draws into `target`, a surface of 32 bits a pixel whose pixel (0, 0) is
+  // the window's device pixel (0, 0).
+  Painter(SDL_Surface* target, FontLibrary& fonts);
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
   ~Painter();
 
-  void draw(const ui::Form& form);
-  // Starts decoding, on a few threads, the pictures of every showing control
-  // that a panel covers now: they show as soon as the panel goes, and the
-  // next draw takes them without decoding.
-  void preload(const ui::Form& form);
-  // Whether a panel above the control (or above one of its parents) covers
-  // it whole: then none of it shows, and it is not drawn.
-  static bool hiddenUnderPanel(const ui::Control& control);
-  // Makes the textures of these embedded pictures, each decoded straight
-  // into its texture's memory on one of a few threads. `decoded` is called
-  // on that thread with each picture's pixels, before the lime key is made
-  // see-through.
-  void load(const std::vector<std::string>& names,
-            const std::function<void(const std::string&, const PixelView&)>& decoded = {});
-  // The same, while the game's thread goes on: the textures are made at
-  // once, the helpers decode into them, and finish() (or the destructor)
-  // hands them to the painter. Nothing may draw meanwhile.
-  class Loading {
-   public:
-    Loading(Painter& painter, const std::vector<std::string>& names,
-            std::function<void(const std::string&, const PixelView&)> decoded = {});
-    ~Loading();
-    Loading(const Loading&) = delete;
-    Loading& operator=(const Loading&) = delete;
-    // Waits until that picture is decoded (and `decoded` has seen it).
-    void wait(const std::string& name);
-    void finish();
+  // Draws from now on into `target`, whose pixel (0, 0) is the window's
+  // device pixel `origin`: a band of the window.
+  void setTarget(SDL_Surface* target, SDL_Point origin = {0, 0});
 
-   private:
-    struct Work;
-    Painter& painter_;
-    std::unique_ptr<Work> work_;
-  };
+  // Draws the whole form, as much of it as the target holds.
+  void draw(const ui::Form& form);
+  // Draws what of the form lies in `area` (device pixels of the window):
+  // there the target then shows just what draw() would have drawn.
+  void draw(const ui::Form& form, const SDL_Rect& area);
+  // Where the form, its ring and its note now look different from the last
+  // time this was asked (the whole window the first time and after
+  // forgetText()), in device pixels, as a few rectangles that do not
+  // overlap. Remembers how it looks now.
+  std::vector<SDL_Rect> changes(const ui::Form& form);
 
   // Text in the given font and colour, with its upper-left corner at (x, y).
   // Returns the width drawn, in window pixels (rounded up).
@@ -105,31 +57,37 @@ class Painter {
   void line(SDL_Color c, int x1, int y1, int x2, int y2);
   void point(SDL_Color c, int x, int y);
   void frame(const SDL_Rect& r, SDL_Color c);  // a one-pixel outline
-  void sunken(const SDL_Rect& r);  // a classic 2-pixel sunken bevel
-  void raised(const SDL_Rect& r);  // a classic 2-pixel raised bevel
+  void sunken(const SDL_Rect& r);              // a classic 2-pixel sunken bevel
+  void raised(const SDL_Rect& r);              // a classic 2-pixel raised bevel
   // Clips what follows to the window rectangle; nothing: no clip.
   void setClip(const SDL_Rect& r);
   void clearClip();
   int scale() const { return scale_; }
-  SDL_Renderer* renderer() const { return renderer_; }
   FontLibrary& fonts() { return fonts_; }
-  // Drops every rendered text (after fonts change).
+  // Drops every rendered text (after fonts change): all of the form counts
+  // as changed.
   void forgetText();
   // The note drawn over the controls from the next draw on; empty: none.
   void setNote(std::string text) { note_ = std::move(text); }
 
  private:
   struct Picture {
-    SDL_Texture* texture = nullptr;
-    int w = 0, h = 0;  // the texture's
-    int factor = 1;    // its pixels per window pixel
+    std::optional<assets::PackedPicture> packed;
+    int factor = 1;  // its pixels per window pixel
   };
-  struct Text {
-    SDL_Texture* texture = nullptr;
-    int w = 0, h = 0;
+  // One thing drawn in a frame: a control, the ground, the ring or the note,
+  // where it shows (window pixels) and all that its pixels depend on.
+  struct Mark {
+    const void* what = nullptr;
+    SDL_Rect area{0, 0, 0, 0};
+    std::string look;
+    friend bool operator==(const Mark& a, const Mark& b) {
+      return a.what == b.what && SDL_RectEquals(&a.area, &b.area) && a.look == b.look;
+    }
   };
   const Picture& picture(const std::string& name);
-  const Text& rendered(const std::string& font, int px, bool bold, std::string_view s, SDL_Color c);
+  SDL_Surface* rendered(const std::string& font, int px, bool bold, std::string_view s,
+                        SDL_Color c);
   void drawTree(const ui::Control& parent, const SDL_Rect& clip);
   void drawControl(const ui::Control& c, const SDL_Rect& box);
   void drawEdit(const ui::EditBox& e, const SDL_Rect& box, bool focused);
@@ -138,6 +96,10 @@ class Painter {
   // What lies over the controls and is none of them: the keyboard's ring
   // and the note.
   void drawOverlay(const ui::Form& form);
+  // The marks of a frame, in the order they are drawn.
+  std::vector<Mark> marks(const ui::Form& form);
+  void markTree(const ui::Control& parent, const SDL_Rect& clip, std::vector<Mark>& out);
+  std::string look(const ui::Control& c);
   // Text at a device pixel position, rasterised at `devicePx`; returns the
   // width drawn in device pixels.
   int deviceText(const std::string& font, int devicePx, bool bold, std::string_view s, int x, int y,
@@ -147,19 +109,25 @@ class Painter {
   SDL_Rect device(const SDL_Rect& r) const {
     return {r.x * scale_, r.y * scale_, r.w * scale_, r.h * scale_};
   }
+  // A device rectangle in the target's own pixels.
+  SDL_Rect inTarget(const SDL_Rect& r) const {
+    return {r.x - origin_.x, r.y - origin_.y, r.w, r.h};
+  }
 
-  SDL_Renderer* renderer_;
+  SDL_Surface* target_;
+  SDL_Point origin_{0, 0};
+  SDL_Rect area_{0, 0, 0, 0};  // what is being drawn, in device pixels
   FontLibrary& fonts_;
   int scale_ = 1;
   SDL_Rect clip_{0, 0, 0, 0};  // in window pixels
   bool clipped_ = false;
   std::map<std::string, Picture> pictures_;
-  std::unique_ptr<Loading> pending_;
-  using TextKey = std::string;
-  std::map<TextKey, Text> texts_;
+  std::map<std::string, SDL_Surface*> texts_;
   const ui::Form* form_ = nullptr;
   KeyRingPainter ring_;
   std::string note_;
+  std::vector<Mark> shown_;
+  bool everything_ = true;  // changes() tells the whole window
 };
 
 }  // namespace platform

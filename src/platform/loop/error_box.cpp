@@ -30,16 +30,15 @@ std::size_t nextCodePoint(std::string_view s, std::size_t i) {
   return i;
 }
 
-void span(SDL_Renderer* r, SDL_Color c, int x1, int x2, int y) {
+void span(SDL_Surface* s, SDL_Color c, int x1, int x2, int y) {
   if (x2 < x1) return;
-  SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 255);
   SDL_Rect row{x1, y, x2 - x1 + 1, 1};
-  SDL_RenderFillRect(r, &row);
+  SDL_FillRect(s, &row, SDL_MapRGBA(s->format, c.r, c.g, c.b, 255));
 }
 
 // The icon at a factor, in device pixels from (x, y): drawn afresh at the
 // factor's size, round at every size.
-void drawIcon(SDL_Renderer* r, int x, int y, int k) {
+void drawIcon(SDL_Surface* r, int x, int y, int k) {
   // A red disc with a dark rim and a white X.
   constexpr SDL_Color kRim{128, 0, 0, 255}, kRed{224, 0, 0, 255}, kX{255, 255, 255, 255};
   const int size = kIcon * k;
@@ -162,8 +161,8 @@ void runErrorBox(FontLibrary& fonts, const std::string& title, const std::string
                                      SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
                                          SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_HIDDEN);
   if (!win) return;
-  SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
-  if (!ren) {
+  SDL_Surface* surface = SDL_GetWindowSurface(win);
+  if (!surface) {
     SDL_DestroyWindow(win);
     return;
   }
@@ -175,7 +174,7 @@ void runErrorBox(FontLibrary& fonts, const std::string& title, const std::string
 
   SDL_Rect button{(w - kButtonW) / 2, h - 2 - kMargin - kButtonH, kButtonW, kButtonH};
   bool pressedOk = false, mouseOnOk = false;
-  auto painter = std::make_unique<Painter>(ren, fonts);
+  auto painter = std::make_unique<Painter>(surface, fonts);
   auto paint = [&] {
     Painter& p = *painter;
     p.clearClip();
@@ -184,7 +183,7 @@ void runErrorBox(FontLibrary& fonts, const std::string& title, const std::string
     p.fill({2, 2, w - 4, kTitleH}, kTitleBack);
     p.text("", kTextPx, true, title, 2 + 4, 2 + (kTitleH - lineH) / 2, kWhite);
     int top = 2 + kTitleH + kMargin;
-    drawIcon(ren, kMargin * k, top * k, k);
+    drawIcon(surface, kMargin * k, top * k, k);
     int ty = top + (bodyH - static_cast<int>(lines.size()) * lineH) / 2;
     for (const auto& l : lines) {
       p.text("", kTextPx, false, l, kMargin + kIcon + kMargin, ty, kBlack);
@@ -211,7 +210,7 @@ void runErrorBox(FontLibrary& fonts, const std::string& title, const std::string
       p.point(kBlack, inner.x + 3, yy);
       p.point(kBlack, inner.x + inner.w - 4, yy);
     }
-    SDL_RenderPresent(ren);
+    SDL_UpdateWindowSurface(win);
   };
   auto inButton = [&](int mx, int my) {  // device pixels of the box
     mx = toWindowPixels(mx, k);
@@ -288,7 +287,6 @@ void runErrorBox(FontLibrary& fonts, const std::string& title, const std::string
     } while (open && SDL_PollEvent(&ev));
   }
   painter.reset();
-  SDL_DestroyRenderer(ren);
   SDL_DestroyWindow(win);
 }
 

@@ -25,6 +25,7 @@
 #include "platform/window/shape.h"
 #include "platform/window/tooltip_window.h"
 #include "platform/draw/window_note.h"
+#include "platform/window/window_canvas.h"
 #include "platform/window/window_shape.h"
 #include "platform/loop/window_thread.h"
 #include "platform/window/x11_window.h"
@@ -40,13 +41,6 @@ struct Tooltip {
   bool shown = false;
   int x = 0, y = 0;  // the mouse, in window coordinates
 };
-
-void forEachImage(const ui::Control& c, const std::function<void(const ui::Image&)>& f) {
-  for (const ui::Control* child : c.children()) {
-    if (child->kind() == ui::Kind::Image) f(*static_cast<const ui::Image*>(child));
-    forEachImage(*child, f);
-  }
-}
 
 std::optional<ui::KeyPress> mapKey(const SDL_KeyboardEvent& e) {
   const SDL_Keysym& k = e.keysym;
@@ -216,8 +210,8 @@ struct Platform::Impl {
   int scale = 1;
   int toWindow(int device) const { return toWindowPixels(device, scale); }
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  std::unique_ptr<Painter> painter;
+  std::unique_ptr<WindowCanvas> canvas;
+  Painter* painter = nullptr;  // the canvas's
   bool trace = false;
   int frames = 0;
   bool repaint = false;  // a redraw the form's dirty flag does not know of
@@ -262,8 +256,8 @@ struct Platform::Impl {
   std::int64_t noteEnd = -1;
 
   ~Impl() {
-    painter.reset();
-    if (renderer) SDL_DestroyRenderer(renderer);
+    painter = nullptr;
+    canvas.reset();
     if (window) SDL_DestroyWindow(window);
   }
 
@@ -280,8 +274,7 @@ struct Platform::Impl {
     if (!painter || !form) return;
     if (fonts.takeAddedFlag()) painter->forgetText();
     if (tip.shown && (!hover || !hover->showing() || hover->hint().empty())) hideTip();
-    painter->draw(*form);
-    SDL_RenderPresent(renderer);
+    canvas->present(*form, repaint);  // only what changed, unless the window lost it
     form->clearDirty();
     repaint = false;
     ++frames;
@@ -324,11 +317,16 @@ struct Platform::Impl {
     if (!x11PointerPosition(window, x, y)) SDL_GetGlobalMouseState(&x, &y);
   }
   void createWindow(ui::Form& f);
-  // The window's shape: the region less the skin's lime pixels.
-  std::vector<ShapeRect> shapeFor(const PixelView* skin) const {
+  // The window's shape: the region less the skin's lime pixels, which are
+  // the see-through runs of its packed picture.
+  std::vector<ShapeRect> shape() const {
     std::vector<ShapeRect> region;
     if (const assets::Asset* r = assets::find("region.txt")) region = parseRegion(r->bytes());
-    return windowShape(*form, region, skin, scale);
+    std::optional<assets::PackedPicture> skin;
+    int factor = 1;
+    if (const ui::Control* drag = form->dragControl(); drag && drag->kind() == ui::Kind::Image)
+      skin = packedPictureFor(static_cast<const ui::Image*>(drag)->picture(), scale, factor);
+    return windowShape(*form, region, skin ? &*skin : nullptr, factor, scale);
   }
   void pickScale(int width, int height);
   std::int64_t timeout(std::int64_t timerWait);
@@ -373,10 +371,8 @@ void Platform::Impl::createWindow(ui::Form& f) {
     SDL_SetWindowIcon(window, icon);
     SDL_FreeSurface(icon);
   }
-  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer)
-    throw StartupError(std::string("cannot make the window's renderer: ") + SDL_GetError());
-  painter = std::make_unique<Painter>(renderer, fonts);
+  canvas = std::make_unique<WindowCanvas>(window, fonts);
+  painter = &canvas->painter();
 }
 
 void Platform::Impl::pickScale(int width, int height) {
@@ -770,9 +766,8 @@ Platform::Platform(int windowWidth, int windowHeight) : impl_(std::make_unique<I
 }
 
 Platform::~Platform() {
-  impl_->painter.reset();
-  if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
-  impl_->renderer = nullptr;
+  impl_->painter = nullptr;
+  impl_->canvas.reset();
   if (impl_->window) SDL_DestroyWindow(impl_->window);
   impl_->window = nullptr;
   impl_->audio.reset();  // the sound's last fade, once the window is gone
@@ -798,33 +793,12 @@ int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) 
   if (p.trace) p.traceLine("phase:run");
   p.createWindow(form);
   if (p.trace) p.traceLine("phase:window");
-  // The pictures on screen at first decode on a few threads straight into
-  // their textures; the thread that decodes the skin also works out the
-  // window's shape from it.
-  std::vector<std::string> names;
-  const std::string* skinName = nullptr;
-  if (const ui::Control* drag = form.dragControl(); drag && drag->kind() == ui::Kind::Image)
-    skinName = &static_cast<const ui::Image*>(drag)->picture();
-  forEachImage(form, [&](const ui::Image& img) {
-    bool shows = img.showing() && !Painter::hiddenUnderPanel(img);
-    if (!img.picture().empty() && (shows || &img.picture() == skinName) &&
-        std::find(names.begin(), names.end(), img.picture()) == names.end())
-      names.push_back(img.picture());
-  });
-  std::optional<std::vector<ShapeRect>> shape;
-  Painter::Loading loading(*p.painter, names, [&](const std::string& name, const PixelView& pixels) {
-    if (skinName && name == *skinName) shape = p.shapeFor(&pixels);
-  });
-  if (skinName) loading.wait(*skinName);
-  if (!shape) shape = p.shapeFor(nullptr);
+  // Nothing to decode: the pictures are drawn from their packed runs, and the
+  // shape comes from the skin's.
+  applyX11Shape(p.window, p.shape());  // not an X11 window: no shape, quietly
   if (p.trace) p.traceLine("phase:shape");
-  // After the renderer: creating it may have re-created the X window. The
-  // other pictures go on decoding while the window is mapped.
-  applyX11Shape(p.window, *shape);  // not an X11 window: no shape, quietly
   SDL_ShowWindow(p.window);
   if (p.trace) p.traceLine("phase:shown");
-  loading.finish();
-  if (p.trace) p.traceLine("phase:decoded");
   p.draw();
   // The audio starts on its own thread, once the first frame is on the screen.
   p.audio->begin();
@@ -841,7 +815,6 @@ int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) 
     std::snprintf(what, sizeof what, "busy:%.2f", ms);
     p.traceLine(what);
   };
-  bool preloaded = false;
   while (!form.closed()) {
     // What other threads posted (the solver's answers), between events.
     p.poster.run([&form](const char* what) { form.showError(what); });
@@ -850,11 +823,6 @@ int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) 
     p.drawIfNeeded();
     if (form.closed()) break;
     std::int64_t t = p.timeout(wait);
-    if (!preloaded) {
-      // After the first frame: the pictures under the welcome panel.
-      preloaded = true;
-      p.painter->preload(form);
-    }
     SDL_Event ev;
     traceBusy();
     int got = t < 0

@@ -48,58 +48,80 @@ std::vector<ShapeRect> scaleRects(const std::vector<ShapeRect>& rects, int facto
 
 std::vector<ShapeRect> shapeRects(const std::vector<ShapeRect>& region, int width, int height,
                                   const std::function<bool(int, int)>& keyed) {
-  std::function<void(int, unsigned char*)> unkey;
+  std::function<void(int, Stretches&)> keyedOn;
   if (keyed)
-    unkey = [&](int y, unsigned char* row) {
-      for (int x = 0; x < width; ++x)
-        if (row[x] && keyed(x, y)) row[x] = 0;
+    keyedOn = [&](int y, Stretches& out) {
+      for (int x = 0; x < width; ++x) {
+        if (!keyed(x, y)) continue;
+        if (!out.empty() && out.back().first + out.back().second == x)
+          ++out.back().second;
+        else
+          out.emplace_back(x, 1);
+      }
     };
-  return shapeRectsByRow(region, width, height, unkey);
+  return shapeRectsByStretches(region, width, height, keyedOn);
 }
 
-std::vector<ShapeRect> shapeRectsByRow(const std::vector<ShapeRect>& region, int width, int height,
-                                       const std::function<void(int, unsigned char*)>& unkey) {
+std::vector<ShapeRect> shapeRectsByStretches(const std::vector<ShapeRect>& region, int width,
+                                             int height,
+                                             const std::function<void(int, Stretches&)>& keyedOn) {
   std::vector<ShapeRect> done;
   if (width <= 0 || height <= 0) return done;
-  std::vector<unsigned char> row(static_cast<std::size_t>(width));
-  // Runs still open from the rows above: (x, w) -> index into `open`.
-  std::vector<ShapeRect> open;
+  // Runs still open from the rows above, by x.
+  std::vector<ShapeRect> open, next;
+  Stretches covered, keyed, runs;
   for (int y = 0; y < height; ++y) {
-    std::fill(row.begin(), row.end(), 0);
+    // The region's stretches of the row, joined where they meet or overlap.
+    covered.clear();
     for (const ShapeRect& r : region) {
       if (y < r.y || y >= r.y + r.h) continue;
-      int a = std::max(0, r.x), b = std::min(width, r.x + r.w);
-      for (int x = a; x < b; ++x) row[static_cast<std::size_t>(x)] = 1;
+      const int a = std::max(0, r.x), b = std::min(width, r.x + r.w);
+      if (a < b) covered.emplace_back(a, b);
     }
-    if (unkey) unkey(y, row.data());
-    std::vector<std::pair<int, int>> runs;
-    for (int x = 0; x < width;) {
-      if (!row[static_cast<std::size_t>(x)]) {
-        ++x;
-        continue;
+    std::sort(covered.begin(), covered.end());
+    runs.clear();
+    for (auto [a, b] : covered) {
+      if (!runs.empty() && a <= runs.back().second)
+        runs.back().second = std::max(runs.back().second, b);
+      else
+        runs.emplace_back(a, b);
+    }
+    // Less the keyed stretches: runs as (from, to) until here.
+    keyed.clear();
+    if (keyedOn) keyedOn(y, keyed);
+    if (!keyed.empty()) {
+      covered.swap(runs);
+      runs.clear();
+      std::size_t k = 0;
+      for (auto [a, b] : covered) {
+        while (k < keyed.size() && keyed[k].first + keyed[k].second <= a) ++k;
+        int from = a;
+        for (std::size_t j = k; j < keyed.size() && keyed[j].first < b; ++j) {
+          if (keyed[j].first > from) runs.emplace_back(from, keyed[j].first);
+          from = std::max(from, keyed[j].first + keyed[j].second);
+        }
+        if (from < b) runs.emplace_back(from, b);
       }
-      int s = x;
-      while (x < width && row[static_cast<std::size_t>(x)]) ++x;
-      runs.emplace_back(s, x - s);
     }
-    std::vector<ShapeRect> next;
+    next.clear();
     std::size_t j = 0;
     for (const ShapeRect& o : open) {
       while (j < runs.size() && runs[j].first < o.x) {
-        next.push_back({runs[j].first, y, runs[j].second, 1});
+        next.push_back({runs[j].first, y, runs[j].second - runs[j].first, 1});
         ++j;
       }
-      if (j < runs.size() && runs[j].first == o.x && runs[j].second == o.w) {
+      if (j < runs.size() && runs[j].first == o.x && runs[j].second - runs[j].first == o.w) {
         next.push_back({o.x, o.y, o.w, o.h + 1});
         ++j;
       } else {
         done.push_back(o);
       }
     }
-    for (; j < runs.size(); ++j) next.push_back({runs[j].first, y, runs[j].second, 1});
+    for (; j < runs.size(); ++j)
+      next.push_back({runs[j].first, y, runs[j].second - runs[j].first, 1});
     std::sort(next.begin(), next.end(),
               [](const ShapeRect& a, const ShapeRect& b) { return a.x < b.x; });
-    open = std::move(next);
+    open.swap(next);
   }
   done.insert(done.end(), open.begin(), open.end());
   std::sort(done.begin(), done.end(), [](const ShapeRect& a, const ShapeRect& b) {

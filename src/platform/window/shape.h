@@ -3,6 +3,7 @@
 // that is painted in the lime key colour. Pure computation, no SDL or X11.
 #include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -27,9 +28,13 @@ std::vector<ShapeRect> scaleRects(const std::vector<ShapeRect>& rects, int facto
 // rows below are merged into one taller rectangle. Sorted by y, then x.
 std::vector<ShapeRect> shapeRects(const std::vector<ShapeRect>& region, int width, int height,
                                   const std::function<bool(int x, int y)>& keyed);
-// The same, a row at a time: `unkey(y, row)` clears row[x] (width bytes, 1
-// where the region is) for every keyed pixel of row y.
-std::vector<ShapeRect> shapeRectsByRow(const std::vector<ShapeRect>& region, int width, int height,
-                                       const std::function<void(int y, unsigned char* row)>& unkey);
+
+// Stretches of a row: (first x, width), in increasing x, apart.
+using Stretches = std::vector<std::pair<int, int>>;
+// The same, a row at a time: `keyedOn(y, out)` puts row y's keyed stretches
+// into `out` (which comes empty).
+std::vector<ShapeRect> shapeRectsByStretches(
+    const std::vector<ShapeRect>& region, int width, int height,
+    const std::function<void(int y, Stretches& out)>& keyedOn);
 
 }  // namespace platform

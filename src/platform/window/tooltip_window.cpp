@@ -33,16 +33,12 @@ void TooltipWindow::show(SDL_Window* owner, const std::string& text, SDL_Point p
   const SDL_Rect box = placeTooltip({size.x * k, size.y * k}, pointer, screen, k);
   SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, box.w, box.h, 32, format);
   if (!picture) return;
-  if (SDL_Renderer* r = SDL_CreateSoftwareRenderer(picture)) {
-    {
-      Painter p(r, fonts_);
-      drawTooltipFace(p, {0, 0, size.x, size.y}, text);
-    }
-    SDL_RenderPresent(r);
-    SDL_DestroyRenderer(r);
-    popup_ = X11Popup::show(owner, box.x, box.y, picture);
-    if (popup_) box_ = box;
+  {
+    Painter p(picture, fonts_);
+    drawTooltipFace(p, {0, 0, size.x, size.y}, text);
   }
+  popup_ = X11Popup::show(owner, box.x, box.y, picture);
+  if (popup_) box_ = box;
   SDL_FreeSurface(picture);
 }
 

@@ -5,9 +5,9 @@
 namespace platform {
 
 std::vector<ShapeRect> windowShape(const ui::Form& form, const std::vector<ShapeRect>& shapeRegion,
-                                   const PixelView* skin, int scale) {
-  const int f = skin && skin->factor > 0 && scale % skin->factor == 0 ? skin->factor : 1;
-  if (skin && f != skin->factor) skin = nullptr;  // a skin of no use at this factor
+                                   const assets::PackedPicture* skin, int skinFactor, int scale) {
+  if (skin && (skinFactor < 1 || scale % skinFactor != 0)) skin = nullptr;  // of no use here
+  const int f = skin ? skinFactor : 1;
   const int width = form.width() * f, height = form.height() * f;
   std::vector<ShapeRect> region = scaleRects(shapeRegion, f);
   if (region.empty()) region.push_back({0, 0, width, height});
@@ -20,18 +20,21 @@ std::vector<ShapeRect> windowShape(const ui::Form& form, const std::vector<Shape
     skinX = skinBox.x + img.pictureLeft() * f;
     skinY = skinBox.y + img.pictureTop() * f;
   }
-  auto unkey = [&](int y, unsigned char* row) {
+  // The skin's see-through runs on the row, inside its control's box.
+  auto keyedOn = [&](int y, Stretches& out) {
     if (!skin || y < skinBox.y || y >= skinBox.y + skinBox.h) return;
-    int from = std::max({0, skinBox.x, skinX}), to = std::min(skinBox.x + skinBox.w, width);
-    to = std::min(to, skinX + skin->w);
-    int sy = y - skinY;
-    if (sy < 0 || sy >= skin->h) return;
-    auto* line = reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(skin->pixels) +
-                                                 static_cast<std::ptrdiff_t>(sy) * skin->pitch);
-    for (int x = from; x < to; ++x)
-      if ((line[x - skinX] & 0x00FFFFFFu) == 0x0000FF00u) row[x] = 0;
+    const int sy = y - skinY;
+    if (sy < 0 || sy >= skin->height()) return;
+    const int from = std::max({0, skinBox.x}), to = std::min(skinBox.x + skinBox.w, width);
+    int x = skinX;
+    for (const assets::PackedRun* r = skin->row(sy); x < skinX + skin->width();
+         x += r->length, ++r) {
+      if (r->kind != assets::PackedRun::Skip) continue;
+      const int a = std::max(x, from), b = std::min(x + r->length, to);
+      if (a < b) out.emplace_back(a, b - a);
+    }
   };
-  return scaleRects(shapeRectsByRow(region, width, height, unkey), scale / f);
+  return scaleRects(shapeRectsByStretches(region, width, height, keyedOn), scale / f);
 }
 
 }  // namespace platform

@@ -1,0 +1,194 @@
+// The painter draws only what changed: where a form looks different from
+// the last frame, and drawing just there (or a band of the window at a time)
+// gives the picture a whole frame gives.
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/main_window.h"
+#include "canvas.h"
+#include "platform/draw/painter.h"
+#include "ui/controls.h"
+#include "ui/form.h"
+#include "ui/null_services.h"
+
+namespace {
+
+// The device pixels where two canvases differ.
+int differences(const Canvas& a, const Canvas& b) {
+  int n = 0;
+  for (int y = 0; y < a.surface->h; ++y)
+    for (int x = 0; x < a.surface->w; ++x) n += a.at(x, y) != b.at(x, y);
+  return n;
+}
+
+bool overlapAny(const std::vector<SDL_Rect>& rects) {
+  for (std::size_t i = 0; i < rects.size(); ++i)
+    for (std::size_t j = i + 1; j < rects.size(); ++j)
+      if (SDL_HasIntersection(&rects[i], &rects[j])) return true;
+  return false;
+}
+
+class Changes : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(TTF_Init(), 0); }
+  void TearDown() override { TTF_Quit(); }
+};
+
+// Frame after frame, drawing only where the painter tells of a change keeps
+// the picture a whole frame draws: controls hiding, showing, moving, under a
+// panel and out again, text, pictures, the ground, focus, typing, the ring
+// and the note.
+TEST_F(Changes, DrawingOnlyWhatChangedShowsWhatAWholeFrameShows) {
+  for (int k : {1, 2}) {
+    SCOPED_TRACE(k);
+    Canvas live(592, 460, k), whole(592, 460, k);
+    ui::Form form("Form1", 592, 460);
+    ui::Services services{};
+    services.text = &live.fonts;
+    form.setServices(services);
+    form.setColor({0, 85, 125});
+    form.add<ui::Image>(nullptr, "back", 0, 0, 592, 460).setPicture("pictures/skin.png");
+    auto& peg = form.add<ui::Image>(nullptr, "peg", 40, 60, 44, 44);
+    peg.setPicture("pictures/cross_peg.png");
+    auto& label = form.add<ui::Label>(nullptr, "count", 420, 220, 40, 20);
+    label.setBold(true);
+    label.setCaption("32");
+    auto& lid = form.add<ui::Panel>(nullptr, "lid", 30, 50, 120, 120);
+    lid.setColor({0, 35, 70});
+    lid.hide();
+    form.add<ui::Image>(&lid, "onLid", 10, 10, 30, 30).setPicture("pictures/welcome_cross.png");
+    auto& check = form.add<ui::CheckBox>(nullptr, "check", 200, 300, 13, 13);
+    auto& edit = form.add<ui::EditBox>(nullptr, "edit", 200, 330, 120, 21);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"nothing", [] {}},
+        {"the peg hides", [&] { peg.hide(); }},
+        {"the peg moves and shows",
+         [&] {
+           peg.setLeft(70);
+           peg.show();
+         }},
+        {"the counter's text", [&] { label.setCaption("31"); }},
+        {"a panel over the peg", [&] { lid.show(); }},
+        {"the peg moves under it", [&] { peg.setLeft(72); }},
+        {"the panel goes", [&] { lid.hide(); }},
+        {"another picture", [&] { peg.setPicture("pictures/tri_peg.png"); }},
+        {"a tick", [&] { check.setChecked(true); }},
+        {"the focus", [&] { form.setFocus(&edit); }},
+        {"typing", [&] { edit.insert("pegfan"); }},
+        {"the focus moves", [&] { form.setFocus(&check); }},
+        {"the ring",
+         [&] {
+           form.setRing({&peg, 68, 58, 48, 48});
+         }},
+        {"the note",
+         [&] {
+           live.painter->setNote("A note over the window");
+           whole.painter->setNote("A note over the window");
+         }},
+        {"the ring goes", [&] { form.clearRing(); }},
+        {"the ground",
+         [&] {
+           form.setColor({10, 20, 30});
+         }},
+        {"the note goes",
+         [&] {
+           live.painter->setNote({});
+           whole.painter->setNote({});
+         }},
+    };
+    bool first = true;
+    for (const auto& [what, step] : steps) {
+      SCOPED_TRACE(what);
+      step();
+      const std::vector<SDL_Rect> changed = live.painter->changes(form);
+      if (first) {
+        ASSERT_EQ(changed.size(), 1u);
+        const SDL_Rect all{0, 0, 592 * k, 460 * k};
+        EXPECT_TRUE(SDL_RectEquals(&changed[0], &all));
+      } else if (std::string(what) == "nothing" || std::string(what) == "the peg moves under it") {
+        EXPECT_TRUE(changed.empty());
+      } else {
+        EXPECT_FALSE(changed.empty());
+      }
+      first = false;
+      EXPECT_FALSE(overlapAny(changed));
+      for (const SDL_Rect& r : changed) live.painter->draw(form, r);
+      whole.draw(form);
+      EXPECT_EQ(differences(live, whole), 0);
+    }
+  }
+}
+
+// What changes is the box of what changed, in device pixels; nothing under
+// a panel that covers it whole; everything after the fonts changed.
+TEST_F(Changes, AreTheBoxesOfWhatChanged) {
+  const int k = 2;
+  Canvas c(100, 80, k);
+  ui::Form form("Form1", 100, 80);
+  auto& a = form.add<ui::Image>(nullptr, "a", 10, 10, 20, 20);
+  a.setPicture("pictures/close.png");
+  auto& b = form.add<ui::Image>(nullptr, "b", 55, 15, 10, 10);
+  auto& lid = form.add<ui::Panel>(nullptr, "lid", 50, 10, 40, 40);
+  lid.hide();
+  auto is = [](const std::vector<SDL_Rect>& got, std::vector<SDL_Rect> want) {
+    if (got.size() != want.size()) return false;
+    for (std::size_t i = 0; i < got.size(); ++i)
+      if (!SDL_RectEquals(&got[i], &want[i])) return false;
+    return true;
+  };
+  EXPECT_TRUE(is(c.painter->changes(form), {{0, 0, 200, 160}}));
+  EXPECT_TRUE(c.painter->changes(form).empty());
+  a.hide();
+  EXPECT_TRUE(is(c.painter->changes(form), {{20, 20, 40, 40}}));
+  lid.show();
+  EXPECT_TRUE(is(c.painter->changes(form), {{100, 20, 80, 80}}));
+  b.setLeft(60);  // under the panel
+  EXPECT_TRUE(c.painter->changes(form).empty());
+  c.painter->forgetText();
+  EXPECT_TRUE(is(c.painter->changes(form), {{0, 0, 200, 160}}));
+}
+
+// The window drawn a band at a time, each band a surface of its own placed
+// at its origin, is the whole frame, also where a band's edge cuts through
+// a window pixel's block.
+TEST_F(Changes, AWindowDrawnInBandsIsTheWholeFrame) {
+  ui::RecordingServices rec;
+  app::MainWindow win(rec.services(), "tiberlund");
+  const ui::Form& form = win.form();
+  for (int k : {1, 3}) {
+    SCOPED_TRACE(k);
+    Canvas whole(form.width(), form.height(), k);
+    whole.draw(form);
+    for (SDL_Rect area : {SDL_Rect{0, 0, form.width() * k, form.height() * k},
+                          SDL_Rect{301, 95, 77 * k, 130 * k}}) {
+      int wrong = 0;
+      const int rows = 7;
+      for (int y = area.y; y < area.y + area.h; y += rows) {
+        const int n = std::min(rows, area.y + area.h - y);
+        SDL_Surface* band =
+            SDL_CreateRGBSurfaceWithFormat(0, area.w, n, 32, SDL_PIXELFORMAT_RGB888);
+        ASSERT_NE(band, nullptr);
+        whole.painter->setTarget(band, {area.x, y});
+        whole.painter->draw(form, {area.x, y, area.w, n});
+        for (int by = 0; by < n; ++by)
+          for (int bx = 0; bx < area.w; ++bx) {
+            auto* row = static_cast<const Uint8*>(band->pixels) + by * band->pitch;
+            wrong += (reinterpret_cast<const Uint32*>(row)[bx] & 0xFFFFFFu) !=
+                     whole.at(area.x + bx, y + by);
+          }
+        SDL_FreeSurface(band);
+      }
+      whole.painter->setTarget(whole.surface);
+      EXPECT_EQ(wrong, 0) << area.x << "," << area.y;
+    }
+  }
+}
+
+}  // namespace
