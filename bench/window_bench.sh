@@ -5,6 +5,14 @@
 #
 #   bench/window_bench.sh [runs]                 (default 8 runs of each)
 #   TIBERLUND_BINARY=build/tiberlund IDLE_SECONDS=10 WM=openbox PULSE=1 bench/window_bench.sh 8
+#   FACTOR=2 BEFORE=/path/to/an/older/tiberlund bench/window_bench.sh 10
+#
+# FACTOR (1, 2 or 3) is the factor everything is drawn at: GDK_SCALE for the
+# game, the older game and the peer (GTK3 honours it too), the bare window at
+# that many times its size, on a screen it fits (1024 x 768 at 1, 2560 x
+# 1600 at 2, 3840 x 2160 at 3; SCREEN=WxH for another). BEFORE adds a run of
+# another build of the game ("before", the dummy driver as "game"), so that
+# one run compares the two, round by round.
 #
 # Installs what is missing (scripts/setup.sh --bench) and, without
 # TIBERLUND_BINARY, builds the game in build/ first. One round of all four
@@ -53,12 +61,21 @@ if [[ -z ${TIBERLUND_BINARY:-} ]]; then
   cmake --build "$here/build" --target tiberlund -j"$(nproc)" >/dev/null
 fi
 binary=$(realpath "${TIBERLUND_BINARY:-$here/build/tiberlund}")
+before=${BEFORE:+$(realpath "$BEFORE")}
+factor=${FACTOR:-1}
+[[ $factor =~ ^[123]$ ]] || { echo "FACTOR is 1, 2 or 3" >&2; exit 2; }
+case $factor in
+  1) screen=${SCREEN:-1024x768} ;;
+  2) screen=${SCREEN:-2560x1600} ;;
+  3) screen=${SCREEN:-3840x2160} ;;
+esac
 peer=${PEER:-/usr/games/sgt-pegs}
 wm=${WM:-openbox}
 pulse=${PULSE:-1}
 idle=${IDLE_SECONDS:-10}
 
 [[ -x $binary ]] || { echo "no game binary at $binary (build it first)" >&2; exit 2; }
+[[ -z $before || -x $before ]] || { echo "no game binary at $before" >&2; exit 2; }
 [[ -x $peer ]] || { echo "no peer at $peer (apt-get install sgt-puzzles)" >&2; exit 2; }
 need=(Xvfb xdotool cc pkg-config /usr/bin/python3)
 [[ $wm == openbox ]] && need+=(openbox)
@@ -83,7 +100,7 @@ cc -O2 -o "$work/frame_watch" "$here/bench/frame_watch.c" -lX11 -lXext -lXdamage
 cc -O2 -o "$work/bare_window" "$here/bench/bare_window.c" $(pkg-config --cflags --libs sdl2)
 
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
 pids+=($!)
 exec 3>&-
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
@@ -112,18 +129,23 @@ fi
 mkdir -p "$work/game"
 cp -r "$here/data" "$here/cursor.cur" "$here/Manual.html" "$work/game/"
 
-/usr/bin/python3 - "$work" "$binary" "$peer" "$runs" "$idle" "$pulse_socket" <<'EOF'
+/usr/bin/python3 - "$work" "$binary" "$peer" "$runs" "$idle" "$pulse_socket" "$factor" "$before" <<'EOF'
 import os, re, statistics, subprocess, sys, time
 
-work, binary, peer, runs, idle, pulse_socket = sys.argv[1:]
-runs, idle = int(runs), float(idle)
+work, binary, peer, runs, idle, pulse_socket, factor, before = sys.argv[1:]
+runs, idle, K = int(runs), float(idle), int(factor)
 watch, bare = os.path.join(work, "frame_watch"), os.path.join(work, "bare_window")
 game_dir = os.path.join(work, "game")
 
 def env_for(kind):
     env = dict(os.environ)
-    for k in ("SDL_VIDEODRIVER", "PULSE_SERVER", "SDL_AUDIODRIVER"):
+    for k in ("SDL_VIDEODRIVER", "PULSE_SERVER", "SDL_AUDIODRIVER", "GDK_SCALE"):
         env.pop(k, None)
+    if K > 1 and kind != "bare":
+        env["GDK_SCALE"] = str(K)
+    if kind == "before":
+        env["TIBERLUND_TRACE_FRAMES"] = "1"
+        env["SDL_AUDIODRIVER"] = "dummy"
     if kind.startswith("game"):
         env["TIBERLUND_TRACE_FRAMES"] = "1"
         if kind == "game+pulse":
@@ -182,7 +204,7 @@ def walk_screens(pid, trace):
     x0 = int(re.search(r"X=(-?\d+)", geo).group(1))
     y0 = int(re.search(r"Y=(-?\d+)", geo).group(1))
     frames_before = sum(1 for w, _ in trace_lines(trace) if w == "frame")
-    xdo("mousemove", "--sync", x0 + 26 + 348 + 15, y0 + 21 + 135 + 15, "click", "1")
+    xdo("mousemove", "--sync", x0 + K * (26 + 348 + 15), y0 + K * (21 + 135 + 15), "click", "1")
     click = float("nan")
     for _ in range(200):
         lines = trace_lines(trace)
@@ -196,7 +218,7 @@ def walk_screens(pid, trace):
     time.sleep(0.3)
     for x, y in [(462, 107), (462, 107), (462, 149), (462, 149), (462, 128),
                  (88 + 72 + 84, 112 + 144 + 20), (88 + 96 + 55, 312 + 3 + 8)]:
-        xdo("mousemove", x0 + x, y0 + y, "click", "1")
+        xdo("mousemove", x0 + K * x, y0 + K * y, "click", "1")
         time.sleep(0.3)
     xdo("type", "--delay", "30", "ab")
     time.sleep(0.5)
@@ -206,10 +228,12 @@ def run_one(kind):
     xdo("mousemove", "0", "0")
     if kind.startswith("game"):
         argv, cwd = [binary], game_dir
+    elif kind == "before":
+        argv, cwd = [before], game_dir
     elif kind == "peer":
         argv, cwd = [peer], work
     else:
-        argv, cwd = [bare], work
+        argv, cwd = [bare, str(K)], work
     err_path = os.path.join(work, f"err-{kind}")
     err = open(err_path, "wb")
     w = subprocess.Popen([watch, "--", *argv], cwd=cwd, env=env_for(kind), stdout=subprocess.PIPE,
@@ -233,7 +257,7 @@ def run_one(kind):
         row["idle CPU (ms/s)"] = (c1 - c0) / 1e6 / dt
         row["idle wake-ups (/s)"] = (s1 - s0) / dt
         row["peak memory (MB)"] = hwm_mb(pid)
-        if kind.startswith("game"):
+        if kind.startswith("game") or kind == "before":
             row["click -> pixels (ms)"] = walk_screens(pid, err_path)
             row["peak memory, every screen seen (MB)"] = hwm_mb(pid)
     finally:
@@ -246,7 +270,7 @@ def run_one(kind):
                 break
             time.sleep(0.05)
         err.close()
-    if kind.startswith("game"):
+    if kind.startswith("game") or kind == "before":
         lines = trace_lines(err_path)
         frames = [t for w, t in lines if w == "frame"]
         busy = [float(w.split(":")[1]) for w, t in lines
@@ -254,7 +278,8 @@ def run_one(kind):
         row["longest stall (ms)"] = max(busy, default=0.0)
     return row
 
-kinds = ["game"] + (["game+pulse"] if pulse_socket else []) + ["game-silent", "peer", "bare"]
+kinds = (["before"] if before else []) + ["game"] + (["game+pulse"] if pulse_socket else []) + \
+    ["game-silent", "peer", "bare"]
 results = {k: [] for k in kinds}
 for kind in kinds:  # warm-up: caches of the file system, fontconfig, the X server
     run_one(kind)
@@ -277,7 +302,7 @@ def ratio(kind, fig):
 
 figs = ["first frame (ms)", "peak memory (MB)", "peak memory, every screen seen (MB)",
         "idle CPU (ms/s)", "idle wake-ups (/s)", "click -> pixels (ms)", "longest stall (ms)"]
-print(f"{runs} interleaved runs of each, {idle:g} s idle; median (min .. max)\n")
+print(f"{runs} interleaved runs of each at factor {K}, {idle:g} s idle; median (min .. max)\n")
 print("| figure | " + " | ".join(kinds) + " |")
 print("|---|" + "---|" * len(kinds))
 for fig in figs:

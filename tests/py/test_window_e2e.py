@@ -2,7 +2,8 @@
 """End to end: the real game under Xvfb, with openbox and with no window manager.
 
 Checks, in each setting: the window is 592 x 460 and centred on the screen; the
-welcome picture lies where the layout puts it; a click on a point outside the
+welcome picture lies where the layout puts it; covered by another window and
+shown again, the window shows what it showed before; a click on a point outside the
 window's shape goes to the window behind it (an `xev` window that covers the
 screen and prints the presses it gets) while a click inside the shape does not;
 a left drag on the skin background moves the window by the mouse's distance; and
@@ -174,6 +175,22 @@ class WindowTest(unittest.TestCase):
 
         with self.subTest("welcome picture"):
             self.check_welcome(session, game)
+
+        with self.subTest("covered and shown again, the same picture"):
+            x, y, w, h = window_geometry(session, game.wid)
+            def window_rows():
+                shot = screenshot(session)
+                return [shot[((y + r) * SCREEN_W + x) * 3:((y + r) * SCREEN_W + x + w) * 3]
+                        for r in range(h)]
+            before = window_rows()
+            behind = session.run(["xdotool", "search", "--onlyvisible", "--name",
+                                  "Event Tester"]).split()[0]
+            session.run(["xdotool", "windowraise", behind])
+            covered = wait_for(lambda: window_rows() != before, timeout=5)
+            self.assertTrue(covered, "the window behind never came over the game")
+            game.raise_window()
+            again = wait_for(lambda: window_rows() == before, timeout=5)
+            self.assertTrue(again, "the game's window did not show its picture again")
 
         with self.subTest("clicks outside the shape go behind"):
             before = len(game.presses())

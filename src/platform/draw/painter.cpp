@@ -164,8 +164,7 @@ int Painter::text(const std::string& font, int px, bool bold, std::string_view s
 
 void Painter::deviceFill(const SDL_Rect& r, SDL_Color c) {
   if (!target_) return;
-  SDL_Rect t = inTarget(r);
-  SDL_FillRect(target_, &t, SDL_MapRGBA(target_->format, c.r, c.g, c.b, 255));
+  fillRect(target_, inTarget(r), SDL_MapRGBA(target_->format, c.r, c.g, c.b, 255));
 }
 
 void Painter::fill(const SDL_Rect& r, SDL_Color c) { deviceFill(device(r), c); }

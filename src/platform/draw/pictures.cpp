@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <string_view>
 
 namespace platform {
@@ -55,6 +56,37 @@ std::optional<assets::PackedPicture> packedPictureFor(const std::string& name, i
   return std::nullopt;
 }
 
+namespace {
+
+// Fills n pixels: through the C library's wide-character fill where a wide
+// character is a pixel's size (it stores many at a time), else one by one.
+void fillPixels(std::uint32_t* out, std::size_t n, std::uint32_t v) {
+  if constexpr (sizeof(wchar_t) == 4) {
+    wchar_t c;
+    std::memcpy(&c, &v, 4);
+    std::wmemset(reinterpret_cast<wchar_t*>(out), c, n);
+  } else {
+    std::fill_n(out, n, v);
+  }
+}
+
+}  // namespace
+
+void fillRect(SDL_Surface* target, const SDL_Rect& r, Uint32 colour) {
+  if (!target) return;
+  if (!target->pixels || target->format->BytesPerPixel != 4) {
+    SDL_FillRect(target, &r, colour);
+    return;
+  }
+  SDL_Rect c;
+  if (!SDL_IntersectRect(&r, &target->clip_rect, &c)) return;
+  for (int y = c.y; y < c.y + c.h; ++y)
+    fillPixels(reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(target->pixels) +
+                                                static_cast<std::ptrdiff_t>(y) * target->pitch) +
+                   c.x,
+               std::size_t(c.w), colour);
+}
+
 void drawPacked(const assets::PackedPicture& p, SDL_Surface* target, int x, int y, int grow) {
   if (!target || !target->pixels || target->format->BytesPerPixel != 4 || grow < 1) return;
   SDL_Rect box{x, y, p.width() * grow, p.height() * grow}, c;
@@ -78,7 +110,7 @@ void drawPacked(const assets::PackedPicture& p, SDL_Surface* target, int x, int 
       if (end <= c.x) continue;
       const int a = std::max(at, c.x), b = std::min(end, right);
       if (r->kind == assets::PackedRun::Fill) {
-        std::fill(out + a, out + b, colour(r->value));
+        fillPixels(out + a, std::size_t(b - a), colour(r->value));
       } else if (r->kind == assets::PackedRun::Copy) {
         const std::uint32_t* from = pool + r->value;
         if (grow == 1 && asIs)

@@ -32,6 +32,11 @@ bool isLime(SDL_Surface* argb, int x, int y);
 std::optional<assets::PackedPicture> packedPictureFor(const std::string& name, int scale,
                                                       int& factor);
 
+// Fills the rectangle of `target` with the colour (mapped for the target's
+// format), inside its clip rectangle: as SDL_FillRect does, but through the
+// cache, where what is drawn next over it will find it.
+void fillRect(SDL_Surface* target, const SDL_Rect& r, Uint32 colour);
+
 // Draws the picture with its upper-left corner at (x, y) of `target` (32 bits
 // a pixel), each of its pixels a block of grow x grow, inside the target's
 // clip rectangle. Where it is see-through the target keeps its pixels.

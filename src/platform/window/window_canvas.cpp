@@ -13,7 +13,8 @@ namespace platform {
 
 namespace {
 
-// The buffer shared with the X server: a band of the window at a time.
+// The buffers shared with the X server: two, so that the program draws a
+// band of the window into one while the server copies the other.
 constexpr std::size_t kBandBytes = 512 * 1024;
 
 bool attachFailed = false;
@@ -22,19 +23,33 @@ int noteAttachError(Display*, XErrorEvent*) {
   return 0;
 }
 
+struct Completion {
+  int type;
+  ShmSeg segment;
+};
+Bool isCompletion(Display*, XEvent* e, XPointer arg) {
+  const auto* want = reinterpret_cast<const Completion*>(arg);
+  return e->type == want->type &&
+         reinterpret_cast<const XShmCompletionEvent*>(e)->shmseg == want->segment;
+}
+
 }  // namespace
 
 struct WindowCanvas::X11 {
+  struct Buffer {
+    XShmSegmentInfo shm{};
+    bool attached = false;
+    bool busy = false;  // the server may still be reading it
+  };
   Display* display = nullptr;
   Window window = 0;
   int w = 0, h = 0;
-  Pixmap pixmap = 0;
   GC gc = nullptr;
-  XShmSegmentInfo shm{};
-  bool attached = false;
-  XImage* image = nullptr;
-  std::size_t capacity = 0;  // pixels of the shared buffer
-  bool reading = false;      // the server may still read the buffer
+  XImage* image = nullptr;  // describes a band of either buffer
+  Buffer buffers[2];
+  int next = 0;              // the buffer the next band goes into
+  std::size_t capacity = 0;  // pixels of each buffer
+  int completion = 0;        // the type of the server's event that a copy is done
 
   // nullptr when the window is no X11 window, or the server shares no
   // memory with the program or keeps its colours in another way.
@@ -46,9 +61,13 @@ struct WindowCanvas::X11 {
     x->display = info.info.x11.display;
     x->window = info.info.x11.window;
     if (!x->display || !x->window || !XShmQueryExtension(x->display)) return nullptr;
+    x->completion = XShmGetEventBase(x->display) + ShmCompletion;
+    // SDL's windows take a direct-colour visual where there is one (for its
+    // gamma ramps), with a colour map that passes colours through.
     XWindowAttributes attrs{};
     if (!XGetWindowAttributes(x->display, x->window, &attrs) || !attrs.visual ||
-        attrs.depth != 24 || attrs.visual->c_class != TrueColor ||
+        attrs.depth != 24 ||
+        (attrs.visual->c_class != TrueColor && attrs.visual->c_class != DirectColor) ||
         attrs.visual->red_mask != 0xFF0000 || attrs.visual->green_mask != 0xFF00 ||
         attrs.visual->blue_mask != 0xFF || attrs.width <= 0 || attrs.height <= 0)
       return nullptr;
@@ -56,74 +75,95 @@ struct WindowCanvas::X11 {
     x->h = attrs.height;
     const int rows =
         std::clamp(static_cast<int>(kBandBytes / (4 * static_cast<std::size_t>(x->w))), 1, x->h);
-    x->image = XShmCreateImage(x->display, attrs.visual, 24, ZPixmap, nullptr, &x->shm,
+    x->image = XShmCreateImage(x->display, attrs.visual, 24, ZPixmap, nullptr, &x->buffers[0].shm,
                                static_cast<unsigned>(x->w), static_cast<unsigned>(rows));
     const int order = SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst;
     if (!x->image || x->image->bits_per_pixel != 32 || x->image->byte_order != order ||
         x->image->bytes_per_line != 4 * x->w)
       return nullptr;
     x->capacity = static_cast<std::size_t>(x->w) * rows;
-    x->shm.shmid = shmget(IPC_PRIVATE, x->capacity * 4, IPC_CREAT | 0600);
-    if (x->shm.shmid < 0) return nullptr;
-    void* at = shmat(x->shm.shmid, nullptr, 0);
-    shmctl(x->shm.shmid, IPC_RMID, nullptr);  // gone once both sides let go
-    if (at == reinterpret_cast<void*>(-1)) return nullptr;
-    x->shm.shmaddr = x->image->data = static_cast<char*>(at);
-    x->shm.readOnly = False;
-    // A server on another machine refuses the segment.
-    XSync(x->display, False);
-    attachFailed = false;
-    XErrorHandler before = XSetErrorHandler(noteAttachError);
-    const bool asked = XShmAttach(x->display, &x->shm);
-    XSync(x->display, False);
-    XSetErrorHandler(before);
-    x->attached = asked && !attachFailed;
-    if (!x->attached) return nullptr;
-    x->pixmap = XCreatePixmap(x->display, x->window, static_cast<unsigned>(x->w),
-                              static_cast<unsigned>(x->h), 24);
+    for (Buffer& b : x->buffers) {
+      b.shm.shmid = shmget(IPC_PRIVATE, x->capacity * 4, IPC_CREAT | 0600);
+      if (b.shm.shmid < 0) return nullptr;
+      void* at = shmat(b.shm.shmid, nullptr, 0);
+      shmctl(b.shm.shmid, IPC_RMID, nullptr);  // gone once both sides let go
+      if (at == reinterpret_cast<void*>(-1)) return nullptr;
+      b.shm.shmaddr = static_cast<char*>(at);
+      b.shm.readOnly = False;
+      // A server on another machine refuses the segment.
+      XSync(x->display, False);
+      attachFailed = false;
+      XErrorHandler before = XSetErrorHandler(noteAttachError);
+      const bool asked = XShmAttach(x->display, &b.shm);
+      XSync(x->display, False);
+      XSetErrorHandler(before);
+      b.attached = asked && !attachFailed;
+      if (!b.attached) return nullptr;
+    }
     XGCValues values{};
     values.graphics_exposures = False;
-    x->gc = XCreateGC(x->display, x->pixmap, GCGraphicsExposures, &values);
+    x->gc = XCreateGC(x->display, x->window, GCGraphicsExposures, &values);
     return x;
   }
 
   ~X11() {
-    if (attached) XShmDetach(display, &shm);
+    for (Buffer& b : buffers)
+      if (b.attached) XShmDetach(display, &b.shm);
     if (gc) XFreeGC(display, gc);
-    if (pixmap) XFreePixmap(display, pixmap);
     if (display) XSync(display, False);
-    if (shm.shmaddr) shmdt(shm.shmaddr);
+    if (display) drainCompletions();
+    for (Buffer& b : buffers)
+      if (b.shm.shmaddr) shmdt(b.shm.shmaddr);
     if (image) {
-      image->data = nullptr;  // the shared segment, not Xlib's to free
+      image->data = nullptr;  // the shared segments, not Xlib's to free
       XDestroyImage(image);
     }
   }
 
-  // Draws the area into the pixmap, a band at a time.
+  // Waits until the server has copied what the buffer holds.
+  void await(Buffer& b) {
+    if (!b.busy) return;
+    Completion want{completion, b.shm.shmseg};
+    XEvent e;
+    XIfEvent(display, &e, isCompletion, reinterpret_cast<XPointer>(&want));
+    b.busy = false;
+  }
+  // After a sync: the events that told of copies the program did not wait
+  // for are no business of the event loop.
+  void drainCompletions() {
+    for (Buffer& b : buffers) {
+      Completion want{completion, b.shm.shmseg};
+      XEvent e;
+      while (XCheckIfEvent(display, &e, isCompletion, reinterpret_cast<XPointer>(&want))) {
+      }
+      b.busy = false;
+    }
+  }
+
+  // Draws the area into the window, a band at a time.
   void draw(Painter& painter, const ui::Form& form, const SDL_Rect& area) {
     const int rows = std::max(1, static_cast<int>(capacity / static_cast<std::size_t>(area.w)));
     for (int y = area.y; y < area.y + area.h; y += rows) {
       const int n = std::min(rows, area.y + area.h - y);
-      if (reading) XSync(display, False);  // the server is done with the last band
-      SDL_Surface* band = SDL_CreateRGBSurfaceWithFormatFrom(shm.shmaddr, area.w, n, 32, area.w * 4,
-                                                             SDL_PIXELFORMAT_RGB888);
+      Buffer& b = buffers[next];
+      next = 1 - next;
+      await(b);
+      SDL_Surface* band = SDL_CreateRGBSurfaceWithFormatFrom(b.shm.shmaddr, area.w, n, 32,
+                                                             area.w * 4, SDL_PIXELFORMAT_RGB888);
       if (!band) return;
       painter.setTarget(band, {area.x, y});
       painter.draw(form, {area.x, y, area.w, n});
       painter.setTarget(nullptr);
       SDL_FreeSurface(band);
+      image->data = b.shm.shmaddr;
+      image->obdata = reinterpret_cast<char*>(&b.shm);
       image->width = area.w;
       image->height = n;
       image->bytes_per_line = area.w * 4;
-      XShmPutImage(display, pixmap, gc, image, 0, 0, area.x, y, static_cast<unsigned>(area.w),
-                   static_cast<unsigned>(n), False);
-      reading = true;
+      XShmPutImage(display, window, gc, image, 0, 0, area.x, y, static_cast<unsigned>(area.w),
+                   static_cast<unsigned>(n), True);
+      b.busy = true;
     }
-  }
-
-  void show(const SDL_Rect& r) {
-    XCopyArea(display, pixmap, window, gc, r.x, r.y, static_cast<unsigned>(r.w),
-              static_cast<unsigned>(r.h), r.x, r.y);
   }
 };
 
@@ -133,29 +173,26 @@ WindowCanvas::WindowCanvas(SDL_Window* window, FontLibrary& fonts)
 WindowCanvas::~WindowCanvas() = default;
 
 void WindowCanvas::present(const ui::Form& form, bool again) {
-  const std::vector<SDL_Rect> changed = painter_.changes(form);
+  std::vector<SDL_Rect> areas = painter_.changes(form);
   if (x11_) {
+    // The window keeps nothing of its own: what it lost is drawn again.
     X11& x = *x11_;
-    for (const SDL_Rect& r : changed) x.draw(painter_, form, r);
-    if (again)
-      x.show({0, 0, x.w, x.h});
-    else
-      for (const SDL_Rect& r : changed) x.show(r);
-    if (again || !changed.empty()) {
-      XSync(x.display, False);  // on the screen, and the buffer free again
-      x.reading = false;
-    }
+    if (again) areas = {{0, 0, x.w, x.h}};
+    if (areas.empty()) return;
+    for (const SDL_Rect& r : areas) x.draw(painter_, form, r);
+    XSync(x.display, False);  // on the screen, and both buffers free again
+    x.drainCompletions();
     return;
   }
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
   painter_.setTarget(surface);
-  for (const SDL_Rect& r : changed) painter_.draw(form, r);
+  for (const SDL_Rect& r : areas) painter_.draw(form, r);
   painter_.setTarget(nullptr);
   if (again)
     SDL_UpdateWindowSurface(window_);
-  else if (!changed.empty())
-    SDL_UpdateWindowSurfaceRects(window_, changed.data(), static_cast<int>(changed.size()));
+  else if (!areas.empty())
+    SDL_UpdateWindowSurfaceRects(window_, areas.data(), static_cast<int>(areas.size()));
 }
 
 }  // namespace platform

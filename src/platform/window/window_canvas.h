@@ -2,13 +2,12 @@
 // The game window's frames. Each frame the painter draws only what changed
 // since the last one, and only that reaches the window.
 //
-// On X11 (with the X server's shared-memory extension) the frame lives in a
-// pixmap of the X server, as a toolkit's double buffer does: what changed is
-// drawn into it in bands through one small buffer shared with the server,
-// then copied to the window, and a window that lost what it showed (covered,
-// then shown again) gets it back from the pixmap without drawing. The
-// program itself holds no picture of the whole window. Anywhere else the
-// painter draws into SDL's surface of the window.
+// On X11 (with the X server's shared-memory extension) it is drawn a band at
+// a time into two small buffers shared with the server, which copies each
+// band into the window while the next one is drawn: the program holds no
+// picture of the whole window, and after an exposure (the window covered,
+// then shown again) the next frame draws all of it. Anywhere else the
+// painter draws into SDL's surface of the window, which keeps it all.
 #include <SDL.h>
 
 #include <memory>
@@ -30,10 +29,8 @@ class WindowCanvas {
 
   Painter& painter() { return painter_; }
   // Draws what changed of the form and shows it; `again`: the window may
-  // have lost what it showed, so all of it is shown again too.
+  // have lost what it showed, so all of it is shown again.
   void present(const ui::Form& form, bool again);
-  // Whether frames go through the X server's pixmap.
-  bool throughPixmap() const { return x11_ != nullptr; }
 
  private:
   struct X11;
