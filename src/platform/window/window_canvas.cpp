@@ -44,6 +44,9 @@ struct WindowCanvas::X11 {
   Display* display = nullptr;
   Window window = 0;
   int w = 0, h = 0;
+  // Where a frame of all of the window is put together, so that it reaches
+  // the window at once (one copy), whole.
+  Pixmap pixmap = 0;
   GC gc = nullptr;
   XImage* image = nullptr;  // describes a band of either buffer
   Buffer buffers[2];
@@ -100,6 +103,8 @@ struct WindowCanvas::X11 {
       b.attached = asked && !attachFailed;
       if (!b.attached) return nullptr;
     }
+    x->pixmap = XCreatePixmap(x->display, x->window, static_cast<unsigned>(x->w),
+                              static_cast<unsigned>(x->h), 24);
     XGCValues values{};
     values.graphics_exposures = False;
     x->gc = XCreateGC(x->display, x->window, GCGraphicsExposures, &values);
@@ -110,6 +115,7 @@ struct WindowCanvas::X11 {
     for (Buffer& b : buffers)
       if (b.attached) XShmDetach(display, &b.shm);
     if (gc) XFreeGC(display, gc);
+    if (pixmap) XFreePixmap(display, pixmap);
     if (display) XSync(display, False);
     if (display) drainCompletions();
     for (Buffer& b : buffers)
@@ -140,8 +146,8 @@ struct WindowCanvas::X11 {
     }
   }
 
-  // Draws the area into the window, a band at a time.
-  void draw(Painter& painter, const ui::Form& form, const SDL_Rect& area) {
+  // Draws the area into `into`, a band at a time.
+  void draw(Painter& painter, const ui::Form& form, const SDL_Rect& area, Drawable into) {
     const int rows = std::max(1, static_cast<int>(capacity / static_cast<std::size_t>(area.w)));
     for (int y = area.y; y < area.y + area.h; y += rows) {
       const int n = std::min(rows, area.y + area.h - y);
@@ -160,7 +166,7 @@ struct WindowCanvas::X11 {
       image->width = area.w;
       image->height = n;
       image->bytes_per_line = area.w * 4;
-      XShmPutImage(display, window, gc, image, 0, 0, area.x, y, static_cast<unsigned>(area.w),
+      XShmPutImage(display, into, gc, image, 0, 0, area.x, y, static_cast<unsigned>(area.w),
                    static_cast<unsigned>(n), True);
       b.busy = true;
     }
@@ -177,9 +183,17 @@ void WindowCanvas::present(const ui::Form& form, bool again) {
   if (x11_) {
     // The window keeps nothing of its own: what it lost is drawn again.
     X11& x = *x11_;
-    if (again) areas = {{0, 0, x.w, x.h}};
+    const SDL_Rect all{0, 0, x.w, x.h};
+    if (again) areas = {all};
     if (areas.empty()) return;
-    for (const SDL_Rect& r : areas) x.draw(painter_, form, r);
+    // A frame of all of the window (the first, one after an exposure) is put
+    // together in the pixmap and reaches the window whole, at once; any
+    // other goes straight into it.
+    const bool whole = areas.size() == 1 && SDL_RectEquals(&areas[0], &all);
+    for (const SDL_Rect& r : areas) x.draw(painter_, form, r, whole ? x.pixmap : x.window);
+    if (whole)
+      XCopyArea(x.display, x.pixmap, x.window, x.gc, 0, 0, static_cast<unsigned>(x.w),
+                static_cast<unsigned>(x.h), 0, 0);
     XSync(x.display, False);  // on the screen, and both buffers free again
     x.drainCompletions();
     return;

@@ -4,10 +4,12 @@
 //
 // On X11 (with the X server's shared-memory extension) it is drawn a band at
 // a time into two small buffers shared with the server, which copies each
-// band into the window while the next one is drawn: the program holds no
-// picture of the whole window, and after an exposure (the window covered,
-// then shown again) the next frame draws all of it. Anywhere else the
-// painter draws into SDL's surface of the window, which keeps it all.
+// band into the window while the next one is drawn. A frame of all of the
+// window (the first, and one after an exposure: the window covered, then
+// shown again) is put together in a pixmap of the server's first and reaches
+// the window whole, in one copy. The program holds no picture of the whole
+// window. Anywhere else the painter draws into SDL's surface of the window,
+// which keeps it all.
 #include <SDL.h>
 
 #include <memory>
