@@ -466,8 +466,7 @@ void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& on
           repaint = true;
           break;
         case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-          repaint = true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:  // the window keeps what it shows
           if (!activated) {
             activated = true;
             if (onFirstActivate) onFirstActivate();
@@ -486,6 +485,7 @@ void Platform::Impl::handle(const SDL_Event& ev, const std::function<void()>& on
       break;
     case SDL_SYSWMEVENT: {
       tipWindow.handle(ev);
+      canvas->handle(ev);  // what the window lost
       // While dragging: the X server's own pointer events, with screen
       // coordinates. (SDL drops a motion whose window coordinates did not
       // change, which is every motion that the window's move followed.)

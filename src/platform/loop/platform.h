@@ -42,7 +42,7 @@ class Platform {
   // shapes it, then runs the event loop until form.closed() or a close
   // request of the system. Calls onFirstActivate once, when the window is
   // first shown or gets the focus. Returns 0. Throws StartupError when the
-  // window or its renderer cannot be made.
+  // window cannot be made.
   int run(ui::Form& form, const std::function<void()>& onFirstActivate);
 
   struct Impl;

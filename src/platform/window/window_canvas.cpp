@@ -53,6 +53,12 @@ struct WindowCanvas::X11 {
   int next = 0;              // the buffer the next band goes into
   std::size_t capacity = 0;  // pixels of each buffer
   int completion = 0;        // the type of the server's event that a copy is done
+  // What the window lost since the last frame, as the server told it; an
+  // exposure the server saw before the first request of the last frame of
+  // all of the window was drawn over by that frame.
+  std::vector<SDL_Rect> exposed;
+  bool toldExposures = false;
+  unsigned long wholeFrom = 0;
 
   // nullptr when the window is no X11 window, or the server shares no
   // memory with the program or keeps its colours in another way.
@@ -178,18 +184,42 @@ WindowCanvas::WindowCanvas(SDL_Window* window, FontLibrary& fonts)
 
 WindowCanvas::~WindowCanvas() = default;
 
+void WindowCanvas::handle(const SDL_Event& event) {
+  if (!x11_ || event.type != SDL_SYSWMEVENT || !event.syswm.msg ||
+      event.syswm.msg->subsystem != SDL_SYSWM_X11)
+    return;
+  const XEvent& e = event.syswm.msg->msg.x11.event;
+  if (e.type != Expose || e.xexpose.window != x11_->window) return;
+  x11_->toldExposures = true;
+  if (e.xexpose.serial >= x11_->wholeFrom)
+    x11_->exposed.push_back({e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height});
+}
+
 void WindowCanvas::present(const ui::Form& form, bool again) {
   std::vector<SDL_Rect> areas = painter_.changes(form);
   if (x11_) {
-    // The window keeps nothing of its own: what it lost is drawn again.
+    // The window keeps nothing of its own: what it lost is drawn again, all
+    // of it when nobody told what.
     X11& x = *x11_;
     const SDL_Rect all{0, 0, x.w, x.h};
-    if (again) areas = {all};
+    if (again && !x.toldExposures) {
+      areas = {all};
+    } else if (!x.exposed.empty()) {
+      SDL_Rect lost = x.exposed[0];
+      for (const SDL_Rect& r : x.exposed) SDL_UnionRect(&lost, &r, &lost);
+      if (SDL_IntersectRect(&lost, &all, &lost)) {
+        areas.push_back(lost);
+        if (areas.size() > 1 && SDL_RectEquals(&lost, &all)) areas = {all};
+      }
+    }
+    x.exposed.clear();
+    x.toldExposures = false;
     if (areas.empty()) return;
     // A frame of all of the window (the first, one after an exposure) is put
     // together in the pixmap and reaches the window whole, at once; any
     // other goes straight into it.
     const bool whole = areas.size() == 1 && SDL_RectEquals(&areas[0], &all);
+    if (whole) x.wholeFrom = NextRequest(x.display);
     for (const SDL_Rect& r : areas) x.draw(painter_, form, r, whole ? x.pixmap : x.window);
     if (whole)
       XCopyArea(x.display, x.pixmap, x.window, x.gc, 0, 0, static_cast<unsigned>(x.w),

@@ -5,11 +5,11 @@
 // On X11 (with the X server's shared-memory extension) it is drawn a band at
 // a time into two small buffers shared with the server, which copies each
 // band into the window while the next one is drawn. A frame of all of the
-// window (the first, and one after an exposure: the window covered, then
-// shown again) is put together in a pixmap of the server's first and reaches
-// the window whole, in one copy. The program holds no picture of the whole
-// window. Anywhere else the painter draws into SDL's surface of the window,
-// which keeps it all.
+// window (the first one) is put together in a pixmap of the server's first
+// and reaches the window whole, in one copy. The program holds no picture of
+// the whole window: what the window loses (covered, then shown again) is
+// drawn again, as the server's exposure events tell. Anywhere else the
+// painter draws into SDL's surface of the window, which keeps it all.
 #include <SDL.h>
 
 #include <memory>
@@ -30,9 +30,12 @@ class WindowCanvas {
   WindowCanvas& operator=(const WindowCanvas&) = delete;
 
   Painter& painter() { return painter_; }
-  // Draws what changed of the form and shows it; `again`: the window may
-  // have lost what it showed, so all of it is shown again.
+  // Draws what changed of the form and what the window lost, and shows it.
+  // `again`: the window may have lost what it showed; unless the X server's
+  // events told what (through handle()), all of it is drawn again.
   void present(const ui::Form& form, bool again);
+  // Takes note of the window's exposures among the X server's events.
+  void handle(const SDL_Event& event);
 
  private:
   struct X11;
