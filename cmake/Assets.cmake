@@ -1,14 +1,14 @@
 # Embeds every picture, icon, wave and the window region into the program.
 # Each file under assets/ becomes a named byte range, looked up by its path
-# relative to assets/ (for example "icon/icon-32.png"). Each picture is also
+# relative to assets/ (for example "icon/icon-32.png"); the pictures are
 # packed at the build into runs the painter draws without decoding
-# (src/assets/packed_picture.h): "pictures/skin.png" becomes
-# "pictures/skin.runs". The pictures drawn for screens of two and three times
-# the pixel density have the same names under pictures@2x/ and pictures@3x/.
-# Read-only data is paged in only where it is read, but the kernel maps the
-# cached pages of a whole aligned 64 kB window around each page it faults in:
-# so the packed pictures of each factor lie in 64 kB windows of their own,
-# and the PNG files, which only the tests read, after everything else.
+# (src/assets/packed_picture.h), and those take their place:
+# "pictures/skin.png" becomes "pictures/skin.runs". The pictures drawn for
+# screens of two and three times the pixel density have the same names under
+# pictures@2x/ and pictures@3x/. Read-only data is paged in only where it is
+# read, but the kernel maps the cached pages of a whole aligned 64 kB window
+# around each page it faults in: so the pictures of each factor lie in 64 kB
+# windows of their own.
 file(GLOB ASSET_FILES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/assets/icon/*.png
   ${CMAKE_SOURCE_DIR}/assets/sounds/*.wav
@@ -23,13 +23,11 @@ target_include_directories(tiberlund_pack_pictures PRIVATE ${CMAKE_SOURCE_DIR}/s
 target_link_libraries(tiberlund_pack_pictures PRIVATE PkgConfig::PACK_DEPS)
 
 set(ASSET_GEN ${CMAKE_BINARY_DIR}/generated/assets)
-set(PICTURE_FILES "")
 set(PACKED_FILES "")
 set(ALIGN_BEFORE "")  # the first file of each group after the first
 foreach(folder pictures pictures@2x pictures@3x)
   file(GLOB pngs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/${folder}/*.png)
   list(SORT pngs)
-  list(APPEND PICTURE_FILES ${pngs})
   set(first TRUE)
   foreach(png IN LISTS pngs)
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/assets ${png})
@@ -47,9 +45,7 @@ foreach(folder pictures pictures@2x pictures@3x)
     set(first FALSE)
   endforeach()
 endforeach()
-list(GET PICTURE_FILES 0 first_png)
-list(APPEND ALIGN_BEFORE ${first_png})
-list(APPEND ASSET_FILES ${PACKED_FILES} ${PICTURE_FILES})
+list(APPEND ASSET_FILES ${PACKED_FILES})
 
 set(ASSET_ASM "")
 set(ASSET_DECL "")

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/draw/painter.h"
 #include "platform/draw/pictures.h"
 #include "platform/window/x11_window_input.h"
+#include "source_pictures.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 
@@ -32,12 +34,10 @@ Uint32 at(SDL_Surface* s, int x, int y) {
 
 // The picture's colours read by libpng on its own, three bytes a pixel in
 // red, green, blue order: what the screen must show.
-std::vector<unsigned char> referenceRgb(const char* name, int& w, int& h) {
-  const assets::Asset* a = assets::find(name);
+std::vector<unsigned char> referenceRgb(const std::string& name, int& w, int& h) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
-  if (!a || !png_image_begin_read_from_memory(&png, a->begin, std::size_t(a->end - a->begin)))
-    return {};
+  if (!png_image_begin_read_from_file(&png, sourcePicturePath(name).c_str())) return {};
   png.format = PNG_FORMAT_RGB;
   std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(png));
   if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) return {};
@@ -90,35 +90,38 @@ TEST(Pictures, ShowTheirOwnPixelsAndTheBackgroundThroughTheLimeKey) {
 // bottom-left pixel is lime.
 TEST(Pictures, EveryPackedPictureHoldsItsFilesPixels) {
   int checked = 0;
-  for (const assets::Asset& a : assets::all()) {
-    std::string name = a.name;
-    if (!name.starts_with("pictures") || !name.ends_with(".png")) continue;
-    SCOPED_TRACE(name);
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb = referenceRgb(a.name, w, h);
-    ASSERT_FALSE(rgb.empty());
-    const assets::Asset* runs = assets::find(name.substr(0, name.size() - 4) + ".runs");
-    ASSERT_NE(runs, nullptr);
-    std::optional<assets::PackedPicture> p = assets::PackedPicture::read(runs->bytes());
-    ASSERT_TRUE(p);
-    ASSERT_EQ(p->width(), w);
-    ASSERT_EQ(p->height(), h);
-    auto colour = [&](int x, int y) {
-      const unsigned char* q = &rgb[(std::size_t(y) * w + x) * 3];
-      return std::int64_t(q[0]) << 16 | std::int64_t(q[1]) << 8 | q[2];
-    };
-    const bool keyed = colour(0, h - 1) == 0x00FF00;
-    EXPECT_EQ(p->keyed(), keyed);
-    int wrong = 0;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const std::int64_t c = colour(x, y);
-        wrong += p->pixel(x, y) != (keyed && c == 0x00FF00 ? -1 : c);
-      }
-    EXPECT_EQ(wrong, 0);
-    ++checked;
-  }
+  for (const char* folder : {"pictures", "pictures@2x", "pictures@3x"})
+    for (const auto& file : std::filesystem::directory_iterator(sourcePicturePath(folder))) {
+      if (file.path().extension() != ".png") continue;
+      const std::string name = std::string(folder) + "/" + file.path().filename().string();
+      SCOPED_TRACE(name);
+      int w = 0, h = 0;
+      std::vector<unsigned char> rgb = referenceRgb(name, w, h);
+      ASSERT_FALSE(rgb.empty());
+      const assets::Asset* runs = assets::find(name.substr(0, name.size() - 4) + ".runs");
+      ASSERT_NE(runs, nullptr);
+      std::optional<assets::PackedPicture> p = assets::PackedPicture::read(runs->bytes());
+      ASSERT_TRUE(p);
+      ASSERT_EQ(p->width(), w);
+      ASSERT_EQ(p->height(), h);
+      auto colour = [&](int x, int y) {
+        const unsigned char* q = &rgb[(std::size_t(y) * w + x) * 3];
+        return std::int64_t(q[0]) << 16 | std::int64_t(q[1]) << 8 | q[2];
+      };
+      const bool keyed = colour(0, h - 1) == 0x00FF00;
+      EXPECT_EQ(p->keyed(), keyed);
+      int wrong = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const std::int64_t c = colour(x, y);
+          wrong += p->pixel(x, y) != (keyed && c == 0x00FF00 ? -1 : c);
+        }
+      EXPECT_EQ(wrong, 0);
+      ++checked;
+    }
   EXPECT_GT(checked, 100);
+  // The program holds the runs, not the files.
+  EXPECT_EQ(assets::find("pictures/skin.png"), nullptr);
 }
 
 // A picture is drawn inside the target's clip rectangle only, each pixel a
@@ -219,7 +222,7 @@ TEST(Pictures, BytesThatAreNoPictureAndMissingPicturesDrawNothing) {
   const unsigned char junk[] = "\x89PNG\r\n\x1a\n this is not a picture";
   EXPECT_EQ(platform::decodePng(junk, sizeof junk), nullptr);
   EXPECT_EQ(platform::decodePng(junk, 4), nullptr);
-  EXPECT_EQ(platform::loadPictureSurface("pictures/no-such-picture.png"), nullptr);
+  EXPECT_EQ(platform::loadPictureSurface("icon/no-such-icon.png"), nullptr);
   int factor = 0;
   EXPECT_FALSE(platform::packedPictureFor("pictures/no-such-picture.png", 2, factor));
   EXPECT_FALSE(platform::packedPictureFor("icon/icon-32.png", 1, factor));

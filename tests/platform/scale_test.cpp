@@ -18,6 +18,7 @@
 #include "assets/assets.h"
 #include "assets/packed_picture.h"
 #include "canvas.h"
+#include "source_pictures.h"
 #include "platform/draw/fonts.h"
 #include "platform/draw/key_ring.h"
 #include "platform/draw/painter.h"
@@ -139,7 +140,7 @@ TEST(Factor, TheShapeFromThePackedSkinIsTheShapeOfItsLimePixelsAndThe1xShapeScal
     SCOPED_TRACE(k);
     EXPECT_EQ(packedShape(k), platform::scaleRects(at1, k));
     if (k == 4) continue;
-    SDL_Surface* png = platform::loadPictureSurface(
+    SDL_Surface* png = loadSourcePicture(
         k == 1 ? "pictures/skin.png" : "pictures@" + std::to_string(k) + "x/skin.png");
     ASSERT_NE(png, nullptr);
     const int left = skin.windowLeft() + skin.pictureLeft(),
@@ -181,7 +182,7 @@ TEST(Factor, ThePainterDrawsEachWindowPixelAsABlockAndThePicturesOfTheFactor) {
     // The peg is the one drawn for the factor, pixel for pixel where it is
     // not keyed.
     SDL_Surface* pic =
-        platform::loadPictureSurface("pictures@" + std::to_string(k) + "x/cross_peg.png");
+        loadSourcePicture("pictures@" + std::to_string(k) + "x/cross_peg.png");
     ASSERT_NE(pic, nullptr);
     ASSERT_EQ(pic->w, 44 * k);
     int same = 0, drawn = 0;

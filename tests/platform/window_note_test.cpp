@@ -24,6 +24,7 @@
 #include "platform/window/shape.h"
 #include "platform/draw/tip_face.h"
 #include "platform/window/tooltip_window.h"
+#include "source_pictures.h"
 #include "ui/null_services.h"
 
 namespace {
@@ -50,7 +51,7 @@ TEST_F(WindowNote, LiesInsideTheOutlineClearOfTheHolesTheCountersAndTheFlags) {
   ASSERT_NE(region, nullptr);
   const std::vector<platform::ShapeRect> outline = platform::parseRegion(region->bytes());
   ASSERT_FALSE(outline.empty());
-  SDL_Surface* skin = platform::loadPictureSurface("pictures/skin.png");
+  SDL_Surface* skin = loadSourcePicture("pictures/skin.png");
   ASSERT_NE(skin, nullptr);
   // What the note must not cover, read from the window's real layout.
   ui::RecordingServices rec;
