@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -132,13 +133,22 @@ struct WindowCanvas::X11 {
     }
   }
 
-  // Waits until the server has copied what the buffer holds.
+  // Waits until the server has copied what the buffer holds. A copy the
+  // server refused tells of no completion: after a while of silence a sync
+  // makes sure the server is through with it either way.
   void await(Buffer& b) {
     if (!b.busy) return;
+    b.busy = false;
     Completion want{completion, b.shm.shmseg};
     XEvent e;
-    XIfEvent(display, &e, isCompletion, reinterpret_cast<XPointer>(&want));
-    b.busy = false;
+    while (!XCheckIfEvent(display, &e, isCompletion, reinterpret_cast<XPointer>(&want))) {
+      pollfd p{ConnectionNumber(display), POLLIN, 0};
+      if (poll(&p, 1, 100) == 0) {
+        XSync(display, False);
+        XCheckIfEvent(display, &e, isCompletion, reinterpret_cast<XPointer>(&want));
+        return;
+      }
+    }
   }
   // After a sync: the events that told of copies the program did not wait
   // for are no business of the event loop.
