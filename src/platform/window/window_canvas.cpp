@@ -225,9 +225,9 @@ void WindowCanvas::present(const ui::Form& form, bool again) {
     x.exposed.clear();
     x.toldExposures = false;
     if (areas.empty()) return;
-    // A frame of all of the window (the first, one after an exposure) is put
-    // together in the pixmap and reaches the window whole, at once; any
-    // other goes straight into it.
+    // A frame of all of the window (the first, or one after the window lost
+    // all it showed) is put together in the pixmap and reaches the window
+    // whole, at once; any other goes straight into it.
     const bool whole = areas.size() == 1 && SDL_RectEquals(&areas[0], &all);
     if (whole) x.wholeFrom = NextRequest(x.display);
     for (const SDL_Rect& r : areas) x.draw(painter_, form, r, whole ? x.pixmap : x.window);
