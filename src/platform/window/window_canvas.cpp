@@ -72,21 +72,18 @@ struct WindowCanvas::X11 {
     x->window = info.info.x11.window;
     if (!x->display || !x->window || !XShmQueryExtension(x->display)) return nullptr;
     x->completion = XShmGetEventBase(x->display) + ShmCompletion;
-    // SDL's windows take a direct-colour visual where there is one (for its
-    // gamma ramps), with a colour map that passes colours through.
-    XWindowAttributes attrs{};
-    if (!XGetWindowAttributes(x->display, x->window, &attrs) || !attrs.visual ||
-        attrs.depth != 24 ||
-        (attrs.visual->c_class != TrueColor && attrs.visual->c_class != DirectColor) ||
-        attrs.visual->red_mask != 0xFF0000 || attrs.visual->green_mask != 0xFF00 ||
-        attrs.visual->blue_mask != 0xFF || attrs.width <= 0 || attrs.height <= 0)
-      return nullptr;
-    x->w = attrs.width;
-    x->h = attrs.height;
+    // SDL takes the window's colours from its visual: 24 bits of red, green
+    // and blue in 32-bit pixels (SDL picks a direct-colour visual where
+    // there is one, for its gamma ramps, with a colour map that passes
+    // colours through).
+    if (SDL_GetWindowPixelFormat(sdl) != SDL_PIXELFORMAT_RGB888) return nullptr;
+    SDL_GetWindowSize(sdl, &x->w, &x->h);
+    if (x->w <= 0 || x->h <= 0) return nullptr;
     const int rows =
         std::clamp(static_cast<int>(kBandBytes / (4 * static_cast<std::size_t>(x->w))), 1, x->h);
-    x->image = XShmCreateImage(x->display, attrs.visual, 24, ZPixmap, nullptr, &x->buffers[0].shm,
-                               static_cast<unsigned>(x->w), static_cast<unsigned>(rows));
+    x->image = XShmCreateImage(x->display, DefaultVisual(x->display, DefaultScreen(x->display)), 24,
+                               ZPixmap, nullptr, &x->buffers[0].shm, static_cast<unsigned>(x->w),
+                               static_cast<unsigned>(rows));
     const int order = SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst;
     if (!x->image || x->image->bits_per_pixel != 32 || x->image->byte_order != order ||
         x->image->bytes_per_line != 4 * x->w)
@@ -100,16 +97,17 @@ struct WindowCanvas::X11 {
       if (at == reinterpret_cast<void*>(-1)) return nullptr;
       b.shm.shmaddr = static_cast<char*>(at);
       b.shm.readOnly = False;
-      // A server on another machine refuses the segment.
-      XSync(x->display, False);
-      attachFailed = false;
-      XErrorHandler before = XSetErrorHandler(noteAttachError);
-      const bool asked = XShmAttach(x->display, &b.shm);
-      XSync(x->display, False);
-      XSetErrorHandler(before);
-      b.attached = asked && !attachFailed;
-      if (!b.attached) return nullptr;
     }
+    // A server on another machine refuses the segments.
+    XSync(x->display, False);
+    attachFailed = false;
+    XErrorHandler before = XSetErrorHandler(noteAttachError);
+    bool asked = true;
+    for (Buffer& b : x->buffers) asked = XShmAttach(x->display, &b.shm) && asked;
+    XSync(x->display, False);
+    XSetErrorHandler(before);
+    for (Buffer& b : x->buffers) b.attached = asked && !attachFailed;
+    if (attachFailed || !asked) return nullptr;
     x->pixmap = XCreatePixmap(x->display, x->window, static_cast<unsigned>(x->w),
                               static_cast<unsigned>(x->h), 24);
     XGCValues values{};
