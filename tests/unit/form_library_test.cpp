@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "null_services.h"
 #include "ui/form.h"
-#include "ui/null_services.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ class FormTest : public ::testing::Test {
     b = &form.add<ui::EditBox>(panel, "b", 0, 18, 80, 21);  // overlaps a
     check = &form.add<ui::CheckBox>(panel, "check", 0, 60, 13, 13);
   }
-  ui::RecordingServices rec;
+  testing_support::RecordingServices rec;
   ui::Form form;
   ui::Panel* panel;
   ui::Image* late;
@@ -207,7 +207,7 @@ TEST_F(FormTest, TimerRunsWhenDueAndTellsWhetherATickCanChangeAnything) {
 
 TEST(LabelLayout, RightAlignedLabelKeepsItsRightEdge) {
   ui::Form form("f", 600, 400);
-  ui::FixedWidthText text;
+  testing_support::FixedWidthText text;
   ui::Services s;
   s.text = &text;
   form.setServices(s);
