@@ -223,4 +223,31 @@ TEST(LabelLayout, RightAlignedLabelKeepsItsRightEdge) {
   EXPECT_EQ(left.left(), 31);
 }
 
+// The keyboard's ring shows while its anchor is reachable: showing, and a
+// click at its centre lands on it or on a control of its own parent there.
+TEST(Reachable, AtTheCentreByTheControlOrOneOfItsParentLyingOnItNotByAPanelAbove) {
+  ui::Form form("f", 300, 200);
+  auto& board = form.add<ui::Panel>(nullptr, "board", 0, 0, 200, 200);
+  auto& hole = form.add<ui::Image>(&board, "hole", 10, 10, 40, 40);
+  auto& peg = form.add<ui::Image>(&board, "peg", 10, 10, 40, 40);  // on the hole
+  auto& box = form.add<ui::Image>(&board, "box", 100, 10, 40, 40);
+  form.add<ui::Image>(&box, "inside", 0, 0, 40, 40);
+  auto& lid = form.add<ui::Panel>(nullptr, "lid", 0, 0, 35, 35);  // over the hole's centre
+  lid.hide();
+  EXPECT_TRUE(ui::reachableAtCentre(hole));
+  EXPECT_TRUE(ui::reachableAtCentre(peg));
+  EXPECT_FALSE(ui::reachableAtCentre(box)) << "a control inside it takes the click";
+  lid.show();
+  EXPECT_FALSE(ui::reachableAtCentre(hole));
+  lid.setSize(25, 25);  // over the hole's edge only
+  EXPECT_TRUE(ui::reachableAtCentre(hole));
+  peg.hide();
+  hole.hide();
+  EXPECT_FALSE(ui::reachableAtCentre(hole));
+  hole.show();
+  board.hide();
+  EXPECT_FALSE(ui::reachableAtCentre(hole));
+  EXPECT_FALSE(ui::Overlay::Ring{}.shows());
+}
+
 }  // namespace
