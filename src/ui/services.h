@@ -110,7 +110,8 @@ class Overlay {
     friend bool operator==(const Ring&, const Ring&) = default;
   };
   virtual ~Overlay() = default;
-  // The ring to draw from now on; it must go before its anchor does.
+  // The ring to draw from now on. The overlay reads its anchor when it draws
+  // and when the ring changes next.
   virtual void setRing(const Ring& ring) = 0;
   void clearRing() { setRing(Ring{}); }
   // The ring set last.
