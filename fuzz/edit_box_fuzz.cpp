@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "null_services.h"
 #include "ui/controls.h"
 #include "ui/form.h"
-#include "ui/null_services.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ constexpr ui::Key kKeys[] = {ui::Key::Left,      ui::Key::Right,  ui::Key::Home,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  ui::RecordingServices services;
+  testing_support::RecordingServices services;
   ui::Form form("Form1", 306, 95);
   form.setServices(services.services());
   ui::EditBox* boxes[] = {&form.add<ui::EditBox>(nullptr, "name", 96, 3, 110, 21),

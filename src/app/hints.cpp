@@ -163,7 +163,8 @@ void Hints::watch() {
 
 void Hints::note(const char* czech, const char* english) {
   // The language is which entry of each pair of the menu shows.
-  ctx_.form.showNote(ctx_.control("novahra").visible() ? czech : english);
+  if (ui::Overlay* overlay = ctx_.services().overlay)
+    overlay->showNote(ctx_.control("novahra").visible() ? czech : english);
 }
 
 }  // namespace app

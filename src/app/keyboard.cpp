@@ -124,8 +124,9 @@ void Keyboard::choose(Choice c) {
   int right = std::max(word.windowLeft() + word.width(), icon.windowLeft() + icon.width());
   int bottom = std::max(word.windowTop() + word.height(), icon.windowTop() + icon.height());
   constexpr int kPadX = 10, kPadY = 7;
-  ctx_.form.setRing(
-      {&word, left - kPadX, top - kPadY, right - left + 2 * kPadX, bottom - top + 2 * kPadY});
+  if (ui::Overlay* overlay = ctx_.services().overlay)
+    overlay->setRing(
+        {&word, left - kPadX, top - kPadY, right - left + 2 * kPadX, bottom - top + 2 * kPadY});
 }
 
 void Keyboard::pointerPressed() {
@@ -133,7 +134,7 @@ void Keyboard::pointerPressed() {
   cursor_.hide();
   if (choice_ != Choice::None) {  // the welcome panel's ring
     choice_ = Choice::None;
-    ctx_.form.clearRing();
+    if (ui::Overlay* overlay = ctx_.services().overlay) overlay->clearRing();
   }
 }
 

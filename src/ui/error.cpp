@@ -1,6 +1,5 @@
 #include "ui/error.h"
 
-#include "ui/null_services.h"
 #include "ui/utf8.h"
 
 namespace ui {
@@ -39,10 +38,6 @@ std::string applicationTitle(const std::string& programPath) {
     if (c >= 'A' && c <= 'Z') name[i] = static_cast<char>(c - 'A' + 'a');
   }
   return name;
-}
-
-int FixedWidthText::textWidth(const std::string&, int, bool, std::string_view text) {
-  return 8 * static_cast<int>(utf8::length(text));
 }
 
 }  // namespace ui

@@ -1,7 +1,8 @@
 #include "ui/form.h"
-#include "ui/utf8.h"
 
 #include <algorithm>
+
+#include "ui/utf8.h"
 
 namespace ui {
 
@@ -26,7 +27,8 @@ void Form::handled() {
   if (afterHandler) guarded(afterHandler);
 }
 
-Form::Form(std::string name, int width, int height) : Control(this, Kind::Form, std::move(name), nullptr) {
+Form::Form(std::string name, int width, int height)
+    : Control(this, Kind::Form, std::move(name), nullptr) {
   setSize(width, height);
   byName_[lower(this->name())] = this;
 }
@@ -92,7 +94,8 @@ void Form::mouseDown(int x, int y, MouseButton button) {
   pressScroll_ = 0;
   if (pressed_ && pressed_->kind() == Kind::Edit) {
     auto* e = static_cast<EditBox*>(pressed_);
-    int caretX = textWidth("", EditBox::kFontPx, false, std::string_view(e->text()).substr(0, e->caret()));
+    int caretX =
+        textWidth("", EditBox::kFontPx, false, std::string_view(e->text()).substr(0, e->caret()));
     pressScroll_ = e->scrollFor(caretX, focused_ == e);
   }
   if (pressed_ && pressed_->focusable()) setFocus(pressed_);
@@ -115,7 +118,7 @@ void Form::mouseUp(int x, int y, MouseButton button) {
     // Put the caret at the character nearest the click.
     int rel = x - e->windowLeft() - 2 - EditBox::kTextLeft + pressScroll_;
     std::size_t best = 0;
-    for (std::size_t i = 0;; ) {
+    for (std::size_t i = 0;;) {
       int w = textWidth("", EditBox::kFontPx, false, std::string_view(e->text()).substr(0, i));
       if (w <= rel) best = i;
       if (i >= e->text().size()) break;
@@ -207,25 +210,13 @@ bool Form::press(Control& c) {
   return true;
 }
 
-void Form::setRing(const Ring& r) {
-  if (r == ring_) return;
-  bool wasShown = ringShown() != nullptr;
-  ring_ = r;
-  if (wasShown || ringShown()) markDirty();
+bool reachableAtCentre(const Control& c) {
+  if (!c.showing()) return false;
+  const Control* hit = c.form().hitTest(Form::centreX(c), Form::centreY(c));
+  return hit && hit->parent() == c.parent();
 }
 
-void Form::showNote(std::string text) {
-  note_.text = std::move(text);
-  ++note_.serial;
-  markDirty();
-}
-
-const Form::Ring* Form::ringShown() const {
-  const Control* a = ring_.anchor;
-  if (!a || !a->showing()) return nullptr;
-  const Control* hit = hitTest(centreX(*a), centreY(*a));
-  return hit && hit->parent() == a->parent() ? &ring_ : nullptr;
-}
+bool Overlay::Ring::shows() const { return anchor && reachableAtCentre(*anchor); }
 
 void Form::textInput(std::string_view utf8) {
   if (errorShowing()) return;

@@ -108,30 +108,6 @@ class Form : public Control {
   static int centreX(const Control& c) { return c.windowLeft() + c.width() / 2; }
   static int centreY(const Control& c) { return c.windowTop() + c.height() / 2; }
 
-  // The keyboard cursor's ring, which the platform draws over the controls.
-  // It is no control and takes no clicks. It rings `box` (window
-  // coordinates) while `anchor` shows and a click at the anchor's centre
-  // reaches the anchor or a control of the same parent lying on it (a peg
-  // on its hole), not a panel above.
-  struct Ring {
-    const Control* anchor = nullptr;
-    int left = 0, top = 0, width = 0, height = 0;
-    friend bool operator==(const Ring&, const Ring&) = default;
-  };
-  void setRing(const Ring& r);
-  void clearRing() { setRing(Ring{}); }
-  const Ring& ring() const { return ring_; }
-  // The ring to draw now, or nullptr.
-  const Ring* ringShown() const;
-  // A short note that the platform shows over the window for a few seconds
-  // (it is no control and takes no clicks). Each showNote is a new note,
-  // with a new serial, that replaces the one before.
-  struct Note {
-    std::string text;
-    std::uint64_t serial = 0;
-  };
-  void showNote(std::string text);
-  const Note& note() const { return note_; }
   Control* focused() const { return focused_; }
   void setFocus(Control* c);
   // Moves the focus along the tab order (the creation order of the showing
@@ -202,13 +178,16 @@ class Form : public Control {
   int pressScroll_ = 0;  // how far the pressed edit box was scrolled when pressed
   Control* focused_ = nullptr;
   Control* dragControl_ = nullptr;
-  Ring ring_;
-  Note note_;
   int errorShowing_ = 0;
   bool activity_ = true;
   bool closed_ = false;
   bool dirty_ = true;
   std::uint64_t generation_ = 0;
 };
+
+// Whether `c` shows and a click at the centre of its box reaches it or a
+// control of its own parent lying on it there (a peg on its hole), not a
+// panel above nor a control inside it.
+bool reachableAtCentre(const Control& c);
 
 }  // namespace ui

@@ -1,6 +1,6 @@
 #pragma once
 // The services that handlers need from the platform. The platform layer
-// implements them on SDL; tests use the recording versions of null_services.h.
+// implements them on SDL; tests use recording versions of their own.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -8,6 +8,8 @@
 #include "ui/cursor_image.h"
 
 namespace ui {
+
+class Control;
 
 // Plays one of the program's built-in sound effects by name, without waiting.
 // A request while an effect of ours still sounds is dropped. Never reports.
@@ -94,6 +96,31 @@ class WindowThread {
   virtual void post(std::function<void()> work) = 0;
 };
 
+// What the platform draws over the window's controls that is none of them
+// and takes no clicks: the keyboard cursor's ring and a short note.
+class Overlay {
+ public:
+  // A ring around a box (window coordinates), drawn while it shows.
+  struct Ring {
+    const Control* anchor = nullptr;
+    int left = 0, top = 0, width = 0, height = 0;
+    // Whether it is drawn now: while the anchor is reachable by a click at
+    // its centre (ui::reachableAtCentre). No anchor: no ring.
+    bool shows() const;
+    friend bool operator==(const Ring&, const Ring&) = default;
+  };
+  virtual ~Overlay() = default;
+  // The ring to draw from now on. The overlay reads its anchor when it draws
+  // and when the ring changes next.
+  virtual void setRing(const Ring& ring) = 0;
+  void clearRing() { setRing(Ring{}); }
+  // The ring set last.
+  virtual const Ring& ring() const = 0;
+  // A note shown over the window for a few seconds; each one replaces the
+  // one before.
+  virtual void showNote(const std::string& text) = 0;
+};
+
 struct Services {
   SoundPlayer* sound = nullptr;
   MusicOutput* music = nullptr;
@@ -104,6 +131,7 @@ struct Services {
   TextMeasurer* text = nullptr;
   LongWork* longWork = nullptr;
   WindowThread* thread = nullptr;
+  Overlay* overlay = nullptr;
 };
 
 }  // namespace ui

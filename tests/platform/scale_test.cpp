@@ -16,6 +16,7 @@
 #include "app/main_window.h"
 #include "assets/assets.h"
 #include "canvas.h"
+#include "null_services.h"
 #include "platform/draw/fonts.h"
 #include "platform/draw/key_ring.h"
 #include "platform/draw/painter.h"
@@ -24,7 +25,6 @@
 #include "platform/window/x11_window.h"
 #include "ui/controls.h"
 #include "ui/form.h"
-#include "ui/null_services.h"
 
 namespace {
 
@@ -124,7 +124,7 @@ struct Skin {
 // The window's shape at a factor, from the skin drawn for that factor, is the
 // 1x shape with its rectangles scaled: the outline has no seam at any factor.
 TEST(Factor, TheShapeFromTheScaledSkinIsTheShapeAt1xScaled) {
-  ui::RecordingServices rec;
+  testing_support::RecordingServices rec;
   app::MainWindow win(rec.services(), "tiberlund");
   const assets::Asset* r = assets::find("region.txt");
   ASSERT_NE(r, nullptr);
@@ -149,7 +149,6 @@ TEST(Factor, TheShapeFromTheScaledSkinIsTheShapeAt1xScaled) {
     EXPECT_EQ(platform::windowShape(win.form(), region, &oneView, k), platform::scaleRects(at1, k));
   }
 }
-
 
 // Everything the painter draws itself (panels, bevels, the check box's tick
 // and focus ring, the list box) is at a factor the 1x drawing with each pixel

@@ -18,13 +18,13 @@
 #include "app/hints.h"
 #include "app/main_window.h"
 #include "assets/assets.h"
+#include "null_services.h"
 #include "platform/draw/fonts.h"
 #include "platform/draw/painter.h"
+#include "platform/draw/tip_face.h"
 #include "platform/loop/platform.h"
 #include "platform/window/shape.h"
-#include "platform/draw/tip_face.h"
 #include "platform/window/tooltip_window.h"
-#include "ui/null_services.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ TEST_F(WindowNote, LiesInsideTheOutlineClearOfTheHolesTheCountersAndTheFlags) {
   SDL_Surface* skin = platform::loadPictureSurface("pictures/skin.png");
   ASSERT_NE(skin, nullptr);
   // What the note must not cover, read from the window's real layout.
-  ui::RecordingServices rec;
+  testing_support::RecordingServices rec;
   app::MainWindow win(rec.services(), "tiberlund");
   std::vector<std::pair<std::string, SDL_Rect>> keepClear;
   auto box = [&](const std::string& name) {

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "null_services.h"
 #include "ui/form.h"
-#include "ui/null_services.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ class FormTest : public ::testing::Test {
     b = &form.add<ui::EditBox>(panel, "b", 0, 18, 80, 21);  // overlaps a
     check = &form.add<ui::CheckBox>(panel, "check", 0, 60, 13, 13);
   }
-  ui::RecordingServices rec;
+  testing_support::RecordingServices rec;
   ui::Form form;
   ui::Panel* panel;
   ui::Image* late;
@@ -207,7 +207,7 @@ TEST_F(FormTest, TimerRunsWhenDueAndTellsWhetherATickCanChangeAnything) {
 
 TEST(LabelLayout, RightAlignedLabelKeepsItsRightEdge) {
   ui::Form form("f", 600, 400);
-  ui::FixedWidthText text;
+  testing_support::FixedWidthText text;
   ui::Services s;
   s.text = &text;
   form.setServices(s);
@@ -221,6 +221,33 @@ TEST(LabelLayout, RightAlignedLabelKeepsItsRightEdge) {
   auto& left = form.add<ui::Label>(nullptr, "aktual", 31, 33, 21, 20);
   left.setCaption("2550");
   EXPECT_EQ(left.left(), 31);
+}
+
+// The keyboard's ring shows while its anchor is reachable: showing, and a
+// click at its centre lands on it or on a control of its own parent there.
+TEST(Reachable, AtTheCentreByTheControlOrOneOfItsParentLyingOnItNotByAPanelAbove) {
+  ui::Form form("f", 300, 200);
+  auto& board = form.add<ui::Panel>(nullptr, "board", 0, 0, 200, 200);
+  auto& hole = form.add<ui::Image>(&board, "hole", 10, 10, 40, 40);
+  auto& peg = form.add<ui::Image>(&board, "peg", 10, 10, 40, 40);  // on the hole
+  auto& box = form.add<ui::Image>(&board, "box", 100, 10, 40, 40);
+  form.add<ui::Image>(&box, "inside", 0, 0, 40, 40);
+  auto& lid = form.add<ui::Panel>(nullptr, "lid", 0, 0, 35, 35);  // over the hole's centre
+  lid.hide();
+  EXPECT_TRUE(ui::reachableAtCentre(hole));
+  EXPECT_TRUE(ui::reachableAtCentre(peg));
+  EXPECT_FALSE(ui::reachableAtCentre(box)) << "a control inside it takes the click";
+  lid.show();
+  EXPECT_FALSE(ui::reachableAtCentre(hole));
+  lid.setSize(25, 25);  // over the hole's edge only
+  EXPECT_TRUE(ui::reachableAtCentre(hole));
+  peg.hide();
+  hole.hide();
+  EXPECT_FALSE(ui::reachableAtCentre(hole));
+  hole.show();
+  board.hide();
+  EXPECT_FALSE(ui::reachableAtCentre(hole));
+  EXPECT_FALSE(ui::Overlay::Ring{}.shows());
 }
 
 }  // namespace

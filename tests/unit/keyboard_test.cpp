@@ -35,7 +35,7 @@ class KeyTest : public WindowTest {
   }
   // The window as at program start again, with a fresh score file.
   void reopen(const std::string& scores = "0\r\n0\r\n") {
-    win.reset();
+    closeWindow();
     work.write("data/score.dat", scores);
     win = std::make_unique<app::MainWindow>(rec.services(), "tiberlund",
                                             [this](auto&&... args) { return sendMail(args...); });
@@ -205,12 +205,12 @@ TEST_F(KeyTest, TheWelcomePanelChoosesByArrowsAndTabAndStartsByEnter) {
     std::vector<std::string> expected;
     if (*tc.clicks) expected.push_back(tc.clicks);
     EXPECT_EQ(clicked, expected);
-    EXPECT_EQ(form().ringShown() != nullptr, tc.ring);
+    EXPECT_EQ(ringShown() != nullptr, tc.ring);
   }
   reopen();
   key(plain(ui::Key::Right));
-  ASSERT_NE(form().ringShown(), nullptr);
-  EXPECT_EQ(form().ringShown()->anchor, &c("Image15"));
+  ASSERT_NE(ringShown(), nullptr);
+  EXPECT_EQ(ringShown()->anchor, &c("Image15"));
   key(plain(ui::Key::Enter));
   EXPECT_FALSE(shown("welcome"));
   EXPECT_FALSE(c("level1").visible());  // the Cross
@@ -220,7 +220,7 @@ TEST_F(KeyTest, TheWelcomePanelChoosesByArrowsAndTabAndStartsByEnter) {
   key(plain(ui::Key::Left));
   form().mouseDown(300, 300);
   form().mouseUp(300, 300);
-  EXPECT_EQ(form().ringShown(), nullptr);
+  EXPECT_EQ(ringShown(), nullptr);
   clicked.clear();
   key(plain(ui::Key::Enter));
   EXPECT_TRUE(clicked.empty());
@@ -296,8 +296,8 @@ TEST_F(KeyTest, ArrowsStepAlongRowsColumnsAndTheTrianglesRows) {
       cursor().moveTo(tc.from);
       key(tc.key);
       EXPECT_EQ(cursor().hole(), tc.to);
-      ASSERT_NE(form().ringShown(), nullptr);
-      EXPECT_EQ(form().ringShown()->anchor, &c(board->holePrefix + std::to_string(tc.to)));
+      ASSERT_NE(ringShown(), nullptr);
+      EXPECT_EQ(ringShown()->anchor, &c(board->holePrefix + std::to_string(tc.to)));
     }
   }
 }
@@ -309,42 +309,44 @@ TEST_F(KeyTest, TheRingAppearsOnTheCentreHoleHidesOnAPressAndRedrawsOnlyOnAChang
     clickOn(board->startIcon);
     tick();
     const std::string centre = board == &kCrossBoard ? "button17" : "buttonb5";
-    EXPECT_EQ(form().ringShown(), nullptr);
+    EXPECT_EQ(ringShown(), nullptr);
     clicked.clear();
     key(ui::Key::Space);  // no cursor yet: nothing to click
     EXPECT_TRUE(clicked.empty());
     key(ui::Key::Up);  // the first arrow shows the cursor where it starts
-    ASSERT_NE(form().ringShown(), nullptr);
+    ASSERT_NE(ringShown(), nullptr);
     const ui::Control& hole = c(centre);
-    EXPECT_EQ(form().ringShown()->anchor, &hole);
-    EXPECT_EQ(form().ringShown()->left, hole.windowLeft() + 1);
-    EXPECT_EQ(form().ringShown()->width, hole.width() - 2);
+    EXPECT_EQ(ringShown()->anchor, &hole);
+    EXPECT_EQ(ringShown()->left, hole.windowLeft() + 1);
+    EXPECT_EQ(ringShown()->width, hole.width() - 2);
 
-    form().clearDirty();
-    key(ui::Key::Up);  // a step: a redraw
-    EXPECT_TRUE(form().dirty());
+    int changes = rec.overlay.ringChanges;
+    key(ui::Key::Up);  // a step: the ring moves, which the platform redraws
+    EXPECT_EQ(rec.overlay.ringChanges, changes + 1);
     cursor().moveTo(1);
     tick();
     form().clearDirty();
+    changes = rec.overlay.ringChanges;
     key(ui::Key::Up);  // at the top edge: no change, no redraw, no tick
+    EXPECT_EQ(rec.overlay.ringChanges, changes);
     EXPECT_FALSE(form().dirty());
     EXPECT_TRUE(form().quietSinceTick());
 
     clicked.clear();
     clickOn(board->word);  // a mouse press hides it
-    EXPECT_EQ(form().ringShown(), nullptr);
+    EXPECT_EQ(ringShown(), nullptr);
     EXPECT_FALSE(cursor().shown());
     key(ui::Key::Enter);
     EXPECT_EQ(clicked, std::vector<std::string>{board->word});
     key(ui::Key::Down);  // shows it again where it was
     EXPECT_EQ(cursor().hole(), 1);
-    EXPECT_NE(form().ringShown(), nullptr);
+    EXPECT_NE(ringShown(), nullptr);
 
     // A panel over the hole hides the ring; Enter clicks what lies there.
     key(ui::Key::F1);
     ASSERT_TRUE(shown("help"));
     EXPECT_TRUE(cursor().shown());
-    EXPECT_EQ(form().ringShown(), nullptr);
+    EXPECT_EQ(ringShown(), nullptr);
     clicked.clear();
     const auto before = gs().score;
     key(ui::Key::Enter);
@@ -352,7 +354,7 @@ TEST_F(KeyTest, TheRingAppearsOnTheCentreHoleHidesOnAPressAndRedrawsOnlyOnAChang
     EXPECT_FALSE(board == &kCrossBoard ? gs().crossSelected : gs().triangleSelected);
     EXPECT_EQ(gs().score, before);
     key(ui::Key::Escape);
-    EXPECT_NE(form().ringShown(), nullptr);
+    EXPECT_NE(ringShown(), nullptr);
   }
 }
 
@@ -435,7 +437,7 @@ TEST_F(KeyTest, KeysWhileTheErrorBoxShowsDoNothingToTheGame) {
   KeysWhileOpen box;
   ui::Services services = rec.services();
   services.errors = &box;
-  win.reset();
+  closeWindow();
   win = std::make_unique<app::MainWindow>(services, "tiberlund");
   win->create();
   recordClicks(form());

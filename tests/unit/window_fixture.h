@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "ui/null_services.h"
+#include "null_services.h"
 
 namespace testing_support {
 
@@ -55,9 +55,8 @@ class WindowTest : public ::testing::Test {
   void SetUp() override {
     std::string scores = initialScores();
     if (!scores.empty()) work.write("data/score.dat", scores);
-    win = std::make_unique<app::MainWindow>(rec.services(), "tiberlund", [this](auto&&... args) {
-      return sendMail(args...);
-    });
+    win = std::make_unique<app::MainWindow>(rec.services(), "tiberlund",
+                                            [this](auto&&... args) { return sendMail(args...); });
     win->create();
   }
 
@@ -81,6 +80,16 @@ class WindowTest : public ::testing::Test {
     clickAt(ctl.windowLeft() + ctl.width() / 2, ctl.windowTop() + ctl.height() / 2);
   }
   void tick() { form().tick(); }
+  // The keyboard's ring that the platform would draw now, or nullptr.
+  const ui::Overlay::Ring* ringShown() const { return rec.overlay.ringShown(); }
+  // How many notes were shown over the window, and the last one ("": none).
+  std::size_t notesShown() const { return rec.overlay.notes.size(); }
+  std::string lastNote() const { return notesShown() ? rec.overlay.notes.back() : std::string(); }
+  // Closes the window; its ring goes with it.
+  void closeWindow() {
+    win.reset();
+    rec.overlay = {};
+  }
   // The name of the control that a click at the point reaches.
   std::string hitName(int x, int y) {
     ui::Control* hit = form().hitTest(x, y);
@@ -93,7 +102,7 @@ class WindowTest : public ::testing::Test {
   };
 
   testing_support::TempWorkDir work;
-  ui::RecordingServices rec;
+  RecordingServices rec;
   std::unique_ptr<app::MainWindow> win;
   std::vector<Sent> sent;
 };

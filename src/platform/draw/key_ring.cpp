@@ -88,7 +88,7 @@ SDL_Texture* KeyRingPainter::texture(int w, int h) {
   return t;
 }
 
-void KeyRingPainter::draw(const ui::Form::Ring& ring) {
+void KeyRingPainter::draw(const ui::Overlay::Ring& ring) {
   if (ring.width <= 0 || ring.height <= 0 || ring.width > 4096 || ring.height > 4096) return;
   SDL_Texture* t = texture(ring.width * scale_, ring.height * scale_);
   if (!t) return;

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/form.h"
+#include "ui/services.h"
 
 namespace platform {
 
@@ -29,7 +29,7 @@ class KeyRingPainter {
   KeyRingPainter& operator=(const KeyRingPainter&) = delete;
   ~KeyRingPainter();
 
-  void draw(const ui::Form::Ring& ring);
+  void draw(const ui::Overlay::Ring& ring);
 
  private:
   SDL_Texture* texture(int w, int h);

@@ -43,9 +43,8 @@ SDL_Surface* decodePng(const void* data, std::size_t size) {
   if (!png_image_begin_read_from_memory(&png, data, size)) return nullptr;
   // ARGB8888 is one 32-bit word a pixel: B, G, R, A in memory on little-endian machines.
   png.format = SDL_BYTEORDER == SDL_LIL_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(png.width),
-                                                  static_cast<int>(png.height), 32,
-                                                  SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(
+      0, static_cast<int>(png.width), static_cast<int>(png.height), 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s || !png_image_finish_read(&png, nullptr, s->pixels, s->pitch, nullptr)) {
     png_image_free(&png);
     if (s) SDL_FreeSurface(s);
@@ -155,7 +154,10 @@ struct Decoding {
 }  // namespace
 
 Painter::Painter(SDL_Renderer* renderer, FontLibrary& fonts)
-    : renderer_(renderer), fonts_(fonts), scale_(fonts.scale()), ring_(renderer, fonts.scale()) {}
+    : renderer_(renderer),
+      fonts_(fonts),
+      scale_(fonts.scale()),
+      keyRing_(renderer, fonts.scale()) {}
 
 Painter::~Painter() {
   pending_.reset();
@@ -195,7 +197,8 @@ Painter::Loading::Loading(Painter& painter, const std::vector<std::string>& name
     : painter_(painter), work_(std::make_unique<Work>()) {
   Work& w = *work_;
   for (const std::string& n : names)
-    if (!painter.pictures_.count(n) && std::find(w.names.begin(), w.names.end(), n) == w.names.end())
+    if (!painter.pictures_.count(n) &&
+        std::find(w.names.begin(), w.names.end(), n) == w.names.end())
       w.names.push_back(n);
   w.items.resize(w.names.size());
   w.done.assign(w.names.size(), 0);
@@ -386,8 +389,8 @@ bool coveredAt(const std::vector<ui::Control*>& siblings, std::size_t index) {
   const ui::Control& c = *siblings[index];
   for (std::size_t j = index + 1; j < siblings.size(); ++j) {
     const ui::Control& p = *siblings[j];
-    if (p.visible() && p.kind() == ui::Kind::Panel && p.left() <= c.left() &&
-        p.top() <= c.top() && p.left() + p.width() >= c.left() + c.width() &&
+    if (p.visible() && p.kind() == ui::Kind::Panel && p.left() <= c.left() && p.top() <= c.top() &&
+        p.left() + p.width() >= c.left() + c.width() &&
         p.top() + p.height() >= c.top() + c.height())
       return true;
   }
@@ -442,7 +445,7 @@ void Painter::draw(const ui::Form& form) {
   fill(all, toSdl(form.color()));
   drawTree(form, all);
   clearClip();
-  drawOverlay(form);
+  drawOverlay();
   form_ = nullptr;
 }
 
@@ -584,8 +587,8 @@ void Painter::drawCheck(const ui::CheckBox& c, const SDL_Rect& box, bool focused
   }
 }
 
-void Painter::drawOverlay(const ui::Form& form) {
-  if (const ui::Form::Ring* ring = form.ringShown()) ring_.draw(*ring);
+void Painter::drawOverlay() {
+  if (ring_.shows()) keyRing_.draw(ring_);
   if (!note_.empty()) drawTooltipFace(*this, noteBox(fonts_, note_), note_);
 }
 

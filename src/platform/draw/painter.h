@@ -105,8 +105,8 @@ class Painter {
   void line(SDL_Color c, int x1, int y1, int x2, int y2);
   void point(SDL_Color c, int x, int y);
   void frame(const SDL_Rect& r, SDL_Color c);  // a one-pixel outline
-  void sunken(const SDL_Rect& r);  // a classic 2-pixel sunken bevel
-  void raised(const SDL_Rect& r);  // a classic 2-pixel raised bevel
+  void sunken(const SDL_Rect& r);              // a classic 2-pixel sunken bevel
+  void raised(const SDL_Rect& r);              // a classic 2-pixel raised bevel
   // Clips what follows to the window rectangle; nothing: no clip.
   void setClip(const SDL_Rect& r);
   void clearClip();
@@ -117,6 +117,9 @@ class Painter {
   void forgetText();
   // The note drawn over the controls from the next draw on; empty: none.
   void setNote(std::string text) { note_ = std::move(text); }
+  // The keyboard's ring drawn over the controls from the next draw on, at
+  // each draw while it shows.
+  void setRing(const ui::Overlay::Ring& ring) { ring_ = ring; }
 
  private:
   struct Picture {
@@ -137,7 +140,7 @@ class Painter {
   void drawList(const ui::ListBox& l, const SDL_Rect& box);
   // What lies over the controls and is none of them: the keyboard's ring
   // and the note.
-  void drawOverlay(const ui::Form& form);
+  void drawOverlay();
   // Text at a device pixel position, rasterised at `devicePx`; returns the
   // width drawn in device pixels.
   int deviceText(const std::string& font, int devicePx, bool bold, std::string_view s, int x, int y,
@@ -158,7 +161,8 @@ class Painter {
   using TextKey = std::string;
   std::map<TextKey, Text> texts_;
   const ui::Form* form_ = nullptr;
-  KeyRingPainter ring_;
+  KeyRingPainter keyRing_;
+  ui::Overlay::Ring ring_;
   std::string note_;
 };
 

@@ -11,10 +11,12 @@
 
 #include "ui/error.h"
 #include "ui/services.h"
+#include "ui/utf8.h"
 
-namespace ui {
+namespace testing_support {
 
-class RecordingSoundPlayer : public SoundPlayer {
+
+class RecordingSoundPlayer : public ui::SoundPlayer {
  public:
   void play(const std::string& name) override { played.push_back(name); }
   void setEnabled(bool on) override { enabled = on; }
@@ -22,10 +24,10 @@ class RecordingSoundPlayer : public SoundPlayer {
   bool enabled = true;
 };
 
-class RecordingMusic : public MusicOutput {
+class RecordingMusic : public ui::MusicOutput {
  public:
   void start() override {
-    if (playing) throw Error("Component is buisy");
+    if (playing) throw ui::Error("Component is buisy");
     playing = true;
     ++starts;
   }
@@ -35,7 +37,7 @@ class RecordingMusic : public MusicOutput {
   int starts = 0;
 };
 
-class RecordingFonts : public FontService {
+class RecordingFonts : public ui::FontService {
  public:
   bool addFontFile(const std::string& path) override {
     added.push_back(path);
@@ -44,23 +46,23 @@ class RecordingFonts : public FontService {
   std::vector<std::string> added;
 };
 
-class RecordingCursors : public CursorService {
+class RecordingCursors : public ui::CursorService {
  public:
-  void setScreenCursor(const CursorImage* image) override {
+  void setScreenCursor(const ui::CursorImage* image) override {
     ++calls;
-    current = image ? std::optional<CursorImage>(*image) : std::nullopt;
+    current = image ? std::optional<ui::CursorImage>(*image) : std::nullopt;
   }
   int calls = 0;
-  std::optional<CursorImage> current;
+  std::optional<ui::CursorImage> current;
 };
 
-class RecordingOpener : public Opener {
+class RecordingOpener : public ui::Opener {
  public:
   void open(const std::string& address) override { opened.push_back(address); }
   std::vector<std::string> opened;
 };
 
-class RecordingErrorBox : public ErrorBox {
+class RecordingErrorBox : public ui::ErrorBox {
  public:
   struct Shown {
     std::string title;
@@ -73,7 +75,7 @@ class RecordingErrorBox : public ErrorBox {
 };
 
 // Runs the work inline, with no cancel, and counts the runs.
-class InlineWork : public LongWork {
+class InlineWork : public ui::LongWork {
  public:
   void run(const std::function<void(int cancelFd)>& work) override {
     ++runs;
@@ -84,7 +86,7 @@ class InlineWork : public LongWork {
 
 // Keeps the work posted from other threads until the test runs it on its
 // own thread, as the event loop would between events.
-class PostedWork : public WindowThread {
+class PostedWork : public ui::WindowThread {
  public:
   void post(std::function<void()> work) override {
     {
@@ -120,9 +122,30 @@ class PostedWork : public WindowThread {
 };
 
 // Every character 8 pixels wide: enough for layout rules in tests.
-class FixedWidthText : public TextMeasurer {
+class FixedWidthText : public ui::TextMeasurer {
  public:
-  int textWidth(const std::string&, int, bool, std::string_view text) override;
+  int textWidth(const std::string&, int, bool, std::string_view text) override {
+    return 8 * static_cast<int>(ui::utf8::length(text));
+  }
+};
+
+// Keeps the ring as the platform does and the notes shown, in order.
+class RecordingOverlay : public ui::Overlay {
+ public:
+  void setRing(const Ring& ring) override {
+    if (ring == ring_) return;
+    ring_ = ring;
+    ++ringChanges;
+  }
+  const Ring& ring() const override { return ring_; }
+  void showNote(const std::string& text) override { notes.push_back(text); }
+  // The ring the platform draws now, or nullptr.
+  const Ring* ringShown() const { return ring_.shows() ? &ring_ : nullptr; }
+  int ringChanges = 0;
+  std::vector<std::string> notes;
+
+ private:
+  Ring ring_;
 };
 
 struct RecordingServices {
@@ -135,9 +158,11 @@ struct RecordingServices {
   FixedWidthText text;
   InlineWork longWork;
   PostedWork posted;
-  Services services() {
-    return Services{&sound, &music, &fonts, &cursors, &opener, &errors, &text, &longWork, &posted};
+  RecordingOverlay overlay;
+  ui::Services services() {
+    return ui::Services{&sound, &music,    &fonts,  &cursors, &opener,
+                    &errors, &text,    &longWork, &posted, &overlay};
   }
 };
 
-}  // namespace ui
+}  // namespace testing_support
