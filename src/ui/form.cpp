@@ -1,7 +1,8 @@
 #include "ui/form.h"
-#include "ui/utf8.h"
 
 #include <algorithm>
+
+#include "ui/utf8.h"
 
 namespace ui {
 
@@ -26,7 +27,8 @@ void Form::handled() {
   if (afterHandler) guarded(afterHandler);
 }
 
-Form::Form(std::string name, int width, int height) : Control(this, Kind::Form, std::move(name), nullptr) {
+Form::Form(std::string name, int width, int height)
+    : Control(this, Kind::Form, std::move(name), nullptr) {
   setSize(width, height);
   byName_[lower(this->name())] = this;
 }
@@ -89,10 +91,13 @@ void Form::mouseDown(int x, int y, MouseButton button) {
   if (button == MouseButton::Right) rightPressed_ = hitTest(x, y);
   if (button != MouseButton::Left) return;
   pressed_ = hitTest(x, y);
+  pressedUnderPointer_ = true;
+  if (pushed()) markDirty();
   pressScroll_ = 0;
   if (pressed_ && pressed_->kind() == Kind::Edit) {
     auto* e = static_cast<EditBox*>(pressed_);
-    int caretX = textWidth("", EditBox::kFontPx, false, std::string_view(e->text()).substr(0, e->caret()));
+    int caretX =
+        textWidth("", EditBox::kFontPx, false, std::string_view(e->text()).substr(0, e->caret()));
     pressScroll_ = e->scrollFor(caretX, focused_ == e);
   }
   if (pressed_ && pressed_->focusable()) setFocus(pressed_);
@@ -106,6 +111,7 @@ void Form::mouseUp(int x, int y, MouseButton button) {
     return;
   }
   if (button != MouseButton::Left) return;
+  if (pushed()) markDirty();
   Control* pressed = pressed_;
   pressed_ = nullptr;
   if (!pressed || hitTest(x, y) != pressed || !pressed->showing()) return;
@@ -115,7 +121,7 @@ void Form::mouseUp(int x, int y, MouseButton button) {
     // Put the caret at the character nearest the click.
     int rel = x - e->windowLeft() - 2 - EditBox::kTextLeft + pressScroll_;
     std::size_t best = 0;
-    for (std::size_t i = 0;; ) {
+    for (std::size_t i = 0;;) {
       int w = textWidth("", EditBox::kFontPx, false, std::string_view(e->text()).substr(0, i));
       if (w <= rel) best = i;
       if (i >= e->text().size()) break;
@@ -128,6 +134,17 @@ void Form::mouseUp(int x, int y, MouseButton button) {
     e->setCaret(best);
   }
   if (pressed->onClick) dispatch(pressed->onClick);
+}
+
+void Form::mouseMove(int x, int y) {
+  if (!pressed_) return;
+  const Control* before = pushed();
+  pressedUnderPointer_ = hitTest(x, y) == pressed_;
+  if (pushed() != before) markDirty();
+}
+
+const Control* Form::pushed() const {
+  return pressed_ && pressed_->kind() == Kind::Button && pressedUnderPointer_ ? pressed_ : nullptr;
 }
 
 void Form::setFocus(Control* c) {
@@ -184,6 +201,20 @@ void Form::key(const KeyPress& k) {
     static_cast<CheckBox*>(focused_)->toggle();
     if (focused_->onClick) dispatch(focused_->onClick);
     return;
+  } else if (focused_ && focused_->kind() == Kind::Button && k.key == Key::Space) {
+    if (focused_->onClick) dispatch(focused_->onClick);
+    return;
+  }
+  if (k.key == Key::Enter) {
+    auto isDefault = [](const auto& c) {
+      return c->kind() == Kind::Button && static_cast<Button*>(c.get())->isDefault() &&
+             c->showing();
+    };
+    auto it = std::find_if(owned_.begin(), owned_.end(), isDefault);
+    if (it != owned_.end()) {
+      if ((*it)->onClick) dispatch((*it)->onClick);
+      return;
+    }
   }
   if (onKey) guarded(onKey, k);
 }

@@ -43,9 +43,8 @@ SDL_Surface* decodePng(const void* data, std::size_t size) {
   if (!png_image_begin_read_from_memory(&png, data, size)) return nullptr;
   // ARGB8888 is one 32-bit word a pixel: B, G, R, A in memory on little-endian machines.
   png.format = SDL_BYTEORDER == SDL_LIL_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(png.width),
-                                                  static_cast<int>(png.height), 32,
-                                                  SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(
+      0, static_cast<int>(png.width), static_cast<int>(png.height), 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s || !png_image_finish_read(&png, nullptr, s->pixels, s->pitch, nullptr)) {
     png_image_free(&png);
     if (s) SDL_FreeSurface(s);
@@ -195,7 +194,8 @@ Painter::Loading::Loading(Painter& painter, const std::vector<std::string>& name
     : painter_(painter), work_(std::make_unique<Work>()) {
   Work& w = *work_;
   for (const std::string& n : names)
-    if (!painter.pictures_.count(n) && std::find(w.names.begin(), w.names.end(), n) == w.names.end())
+    if (!painter.pictures_.count(n) &&
+        std::find(w.names.begin(), w.names.end(), n) == w.names.end())
       w.names.push_back(n);
   w.items.resize(w.names.size());
   w.done.assign(w.names.size(), 0);
@@ -245,6 +245,22 @@ Painter::Loading::~Loading() { finish(); }
 void Painter::load(const std::vector<std::string>& names,
                    const std::function<void(const std::string&, const PixelView&)>& decoded) {
   Loading(*this, names, decoded).finish();
+}
+
+void Painter::addPicture(const std::string& name, SDL_Surface* atFactor) {
+  Picture p;
+  p.texture = atFactor ? SDL_CreateTextureFromSurface(renderer_, atFactor) : nullptr;
+  if (p.texture) {
+    SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+    p.w = atFactor->w;
+    p.h = atFactor->h;
+    p.factor = scale_;
+  }
+  auto [it, added] = pictures_.emplace(name, p);
+  if (!added) {
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    it->second = p;
+  }
 }
 
 const Painter::Picture& Painter::picture(const std::string& name) {
@@ -364,6 +380,19 @@ void Painter::raised(const SDL_Rect& r) {
   line(kShadow, rr - 1, t + 1, rr - 1, b - 1);
 }
 
+void Painter::dottedRing(const SDL_Rect& r, int inset) {
+  const int l = r.x + inset, t = r.y + inset;
+  const int rr = r.x + r.w - 1 - inset, b = r.y + r.h - 1 - inset;
+  for (int x = l; x <= rr; x += 2) {
+    point(kBlack, x, t);
+    point(kBlack, x, b);
+  }
+  for (int y = t; y <= b; y += 2) {
+    point(kBlack, l, y);
+    point(kBlack, rr, y);
+  }
+}
+
 void Painter::setClip(const SDL_Rect& r) {
   clip_ = r;
   clipped_ = true;
@@ -386,8 +415,8 @@ bool coveredAt(const std::vector<ui::Control*>& siblings, std::size_t index) {
   const ui::Control& c = *siblings[index];
   for (std::size_t j = index + 1; j < siblings.size(); ++j) {
     const ui::Control& p = *siblings[j];
-    if (p.visible() && p.kind() == ui::Kind::Panel && p.left() <= c.left() &&
-        p.top() <= c.top() && p.left() + p.width() >= c.left() + c.width() &&
+    if (p.visible() && p.kind() == ui::Kind::Panel && p.left() <= c.left() && p.top() <= c.top() &&
+        p.left() + p.width() >= c.left() + c.width() &&
         p.top() + p.height() >= c.top() + c.height())
       return true;
   }
@@ -492,9 +521,12 @@ void Painter::drawControl(const ui::Control& c, const SDL_Rect& box) {
                  toSdl(l.color()));
       return;
     }
-    case ui::Kind::Panel:
-      fill(box, toSdl(static_cast<const ui::Panel&>(c).color()));
+    case ui::Kind::Panel: {
+      const auto& p = static_cast<const ui::Panel&>(c);
+      fill(box, toSdl(p.color()));
+      if (p.raised()) raised(box);
       return;
+    }
     case ui::Kind::ListBox:
       drawList(static_cast<const ui::ListBox&>(c), box);
       return;
@@ -503,6 +535,9 @@ void Painter::drawControl(const ui::Control& c, const SDL_Rect& box) {
       return;
     case ui::Kind::Check:
       drawCheck(static_cast<const ui::CheckBox&>(c), box, focused);
+      return;
+    case ui::Kind::Button:
+      drawButton(static_cast<const ui::Button&>(c), box, focused, form_ && form_->pushed() == &c);
       return;
     case ui::Kind::Form:
       return;
@@ -570,18 +605,28 @@ void Painter::drawCheck(const ui::CheckBox& c, const SDL_Rect& box, bool focused
       line(kBlack, cx + 2, cy + 4 + d, cx + 6, cy + d);
     }
   }
-  if (focused) {
-    // A dotted ring just inside the bevel.
-    int l = box.x + 2, t = box.y + 2, r = box.x + box.w - 3, b = box.y + box.h - 3;
-    for (int x = l; x <= r; x += 2) {
-      point(kBlack, x, t);
-      point(kBlack, x, b);
-    }
-    for (int y = t; y <= b; y += 2) {
-      point(kBlack, l, y);
-      point(kBlack, r, y);
-    }
+  if (focused) dottedRing(box, 2);  // just inside the bevel
+}
+
+void Painter::drawButton(const ui::Button& b, const SDL_Rect& box, bool focused, bool pushed) {
+  SDL_Rect face = box;
+  if (b.isDefault()) {
+    frame(box, kBlack);
+    face = {box.x + 1, box.y + 1, box.w - 2, box.h - 2};
   }
+  fill(face, kFace);
+  if (pushed)
+    frame(face, kShadow);
+  else
+    raised(face);
+  // The caption centred, one pixel down and right while pushed in.
+  constexpr int px = ui::Button::kFontPx;
+  const int shift = pushed ? 1 : 0;
+  const int w = fonts_.textWidth("", px, false, b.caption());
+  const int h = fonts_.lineSkip("", px, false);
+  text("", px, false, b.caption(), box.x + (box.w - w) / 2 + shift, box.y + (box.h - h) / 2 + shift,
+       kBlack);
+  if (focused) dottedRing(face, 3);
 }
 
 void Painter::drawOverlay(const ui::Form& form) {
