@@ -10,8 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/loop/error_box.h"
 #include "platform/draw/fonts.h"
+#include "platform/loop/error_box.h"
+#include "scoped_env.h"
 
 // Xlib last: its macros (None, Bool, Status) would clash with GoogleTest.
 #include <SDL.h>
@@ -148,8 +149,8 @@ class ErrorBoxWindow : public ::testing::Test {
     if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     xvfb_.emplace();
     ASSERT_FALSE(xvfb_->display().empty()) << "Xvfb did not start";
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    display_.emplace("DISPLAY", xvfb_->display().c_str());
+    driver_.emplace("SDL_VIDEODRIVER", "x11");
     // Drawn as the game draws: in software, with no OpenGL loaded.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -163,6 +164,8 @@ class ErrorBoxWindow : public ::testing::Test {
     if (game_) SDL_DestroyWindow(game_);
     if (TTF_WasInit()) TTF_Quit();
     SDL_Quit();
+    driver_.reset();
+    display_.reset();
     xvfb_.reset();
   }
 
@@ -197,6 +200,7 @@ class ErrorBoxWindow : public ::testing::Test {
   }
 
   std::optional<Xvfb> xvfb_;
+  std::optional<ScopedEnv> display_, driver_;
   SDL_Window* game_ = nullptr;
 };
 
