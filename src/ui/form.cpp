@@ -201,22 +201,25 @@ void Form::key(const KeyPress& k) {
     static_cast<CheckBox*>(focused_)->toggle();
     if (focused_->onClick) dispatch(focused_->onClick);
     return;
-  } else if (focused_ && focused_->kind() == Kind::Button && k.key == Key::Space) {
-    if (focused_->onClick) dispatch(focused_->onClick);
-    return;
   }
-  if (k.key == Key::Enter) {
+  if (pressButton(k.key)) return;
+  if (onKey) guarded(onKey, k);
+}
+
+bool Form::pressButton(Key k) {
+  Control* button = nullptr;
+  if (k == Key::Space && focused_ && focused_->kind() == Kind::Button) button = focused_;
+  if (k == Key::Enter) {
     auto isDefault = [](const auto& c) {
       return c->kind() == Kind::Button && static_cast<Button*>(c.get())->isDefault() &&
              c->showing();
     };
     auto it = std::find_if(owned_.begin(), owned_.end(), isDefault);
-    if (it != owned_.end()) {
-      if ((*it)->onClick) dispatch((*it)->onClick);
-      return;
-    }
+    if (it != owned_.end()) button = it->get();
   }
-  if (onKey) guarded(onKey, k);
+  if (!button) return false;
+  if (button->onClick) dispatch(button->onClick);
+  return true;
 }
 
 bool Form::press(Control& c) {

@@ -191,6 +191,9 @@ class Form : public Control {
   void adopt(std::unique_ptr<Control> c, int left, int top, int width, int height);
   void forget(Control* c);
   Control* hitIn(const Control* parent, int x, int y) const;
+  // Space on the focused button or Enter with a default button showing
+  // presses that button; returns whether one was pressed.
+  bool pressButton(Key k);
   // Runs f; an exception escaping it goes to the error box, without the
   // redraw and the tick that a handler's dispatch asks for.
   template <class F, class... Args>
