@@ -74,7 +74,7 @@ bool Control::showing() const {
 
 bool Control::windowed() const {
   return kind_ == Kind::Panel || kind_ == Kind::ListBox || kind_ == Kind::Edit ||
-         kind_ == Kind::Check;
+         kind_ == Kind::Check || kind_ == Kind::Button;
 }
 
 void Image::setPicture(std::string p) {

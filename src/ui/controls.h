@@ -1,6 +1,7 @@
 #pragma once
 // The controls of our form library: images, labels, panels, a list box, edit
-// boxes and check boxes, each with a parent, a box and a visibility.
+// boxes, check boxes and push buttons, each with a parent, a box and a
+// visibility.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,7 +16,7 @@ struct Color {
   friend bool operator==(const Color&, const Color&) = default;
 };
 
-enum class Kind { Form, Image, Label, Panel, ListBox, Edit, Check };
+enum class Kind { Form, Image, Label, Panel, ListBox, Edit, Check, Button };
 enum class CursorShape { Default, HandPoint };
 
 class Control {
@@ -61,10 +62,12 @@ class Control {
   CursorShape cursor() const { return cursor_; }
   void setCursor(CursorShape c) { cursor_ = c; }
 
-  // Panels, list boxes, edit and check boxes are "windowed": they lie above
-  // every image and label of the same parent.
+  // Panels, list boxes, edit and check boxes and buttons are "windowed": they
+  // lie above every image and label of the same parent.
   bool windowed() const;
-  bool focusable() const { return kind_ == Kind::Edit || kind_ == Kind::Check; }
+  bool focusable() const {
+    return kind_ == Kind::Edit || kind_ == Kind::Check || kind_ == Kind::Button;
+  }
 
   std::function<void()> onClick;
 
@@ -89,7 +92,8 @@ class Control {
 // an empty picture draws nothing but still takes clicks over its whole box.
 class Image : public Control {
  public:
-  Image(Form* form, std::string name, Control* parent) : Control(form, Kind::Image, std::move(name), parent) {}
+  Image(Form* form, std::string name, Control* parent)
+      : Control(form, Kind::Image, std::move(name), parent) {}
   const std::string& picture() const { return picture_; }
   void setPicture(std::string p);
   bool transparent() const { return transparent_; }
@@ -97,7 +101,10 @@ class Image : public Control {
   // Where the picture is drawn relative to the control (normally 0, 0).
   int pictureLeft() const { return pictureLeft_; }
   int pictureTop() const { return pictureTop_; }
-  void setPictureOffset(int x, int y) { pictureLeft_ = x; pictureTop_ = y; }
+  void setPictureOffset(int x, int y) {
+    pictureLeft_ = x;
+    pictureTop_ = y;
+  }
 
  private:
   std::string picture_;
@@ -111,17 +118,27 @@ enum class Align { Left, Right };
 // its right edge where it is while the text grows to the left.
 class Label : public Control {
  public:
-  Label(Form* form, std::string name, Control* parent) : Control(form, Kind::Label, std::move(name), parent) {}
+  Label(Form* form, std::string name, Control* parent)
+      : Control(form, Kind::Label, std::move(name), parent) {}
   const std::string& caption() const { return caption_; }
   void setCaption(std::string c);
   const std::string& fontName() const { return fontName_; }
   void setFontName(std::string f);
   int fontSize() const { return fontSize_; }
-  void setFontSize(int px) { fontSize_ = px; relayout(); }
+  void setFontSize(int px) {
+    fontSize_ = px;
+    relayout();
+  }
   bool bold() const { return bold_; }
-  void setBold(bool b) { bold_ = b; relayout(); }
+  void setBold(bool b) {
+    bold_ = b;
+    relayout();
+  }
   Color color() const { return color_; }
-  void setColor(Color c) { color_ = c; changed(); }
+  void setColor(Color c) {
+    color_ = c;
+    changed();
+  }
   Align alignment() const { return align_; }
   void setAlignment(Align a) { align_ = a; }
   // Recomputes the width from the text (after the platform's fonts change).
@@ -138,18 +155,30 @@ class Label : public Control {
 
 class Panel : public Control {
  public:
-  Panel(Form* form, std::string name, Control* parent) : Control(form, Kind::Panel, std::move(name), parent) {}
+  Panel(Form* form, std::string name, Control* parent)
+      : Control(form, Kind::Panel, std::move(name), parent) {}
   Color color() const { return color_; }
-  void setColor(Color c) { color_ = c; changed(); }
+  void setColor(Color c) {
+    color_ = c;
+    changed();
+  }
+  // A raised panel has the classic two-pixel raised edge inside its box.
+  bool raised() const { return raised_; }
+  void setRaised(bool r) {
+    raised_ = r;
+    changed();
+  }
 
  private:
   Color color_{212, 208, 200};
+  bool raised_ = false;
 };
 
 // An ordered list of text lines. It can be shown, but the game keeps it hidden.
 class ListBox : public Control {
  public:
-  ListBox(Form* form, std::string name, Control* parent) : Control(form, Kind::ListBox, std::move(name), parent) {}
+  ListBox(Form* form, std::string name, Control* parent)
+      : Control(form, Kind::ListBox, std::move(name), parent) {}
   std::vector<std::string> lines;
   int itemHeight = 13;
 };
@@ -187,7 +216,8 @@ struct KeyPress {
 // A one-line edit box holding UTF-8 text, with a caret and a selection.
 class EditBox : public Control {
  public:
-  EditBox(Form* form, std::string name, Control* parent) : Control(form, Kind::Edit, std::move(name), parent) {}
+  EditBox(Form* form, std::string name, Control* parent)
+      : Control(form, Kind::Edit, std::move(name), parent) {}
   const std::string& text() const { return text_; }
   void setText(std::string t);
   // Byte offsets into the text, always on code point boundaries.
@@ -219,9 +249,36 @@ class EditBox : public Control {
   std::size_t caret_ = 0, anchor_ = 0;
 };
 
+// A push button with a caption in the edit boxes' font. While the left
+// button holds it down with the pointer over it, it shows pushed in
+// (Form::pushed). A click runs its onClick, and so do Space while it has the
+// focus and Enter while it is the form's default button.
+class Button : public Control {
+ public:
+  Button(Form* form, std::string name, Control* parent)
+      : Control(form, Kind::Button, std::move(name), parent) {}
+  const std::string& caption() const { return caption_; }
+  void setCaption(std::string c) {
+    caption_ = std::move(c);
+    changed();
+  }
+  // The default button wears a black frame around its edge.
+  bool isDefault() const { return default_; }
+  void setDefault(bool d) {
+    default_ = d;
+    changed();
+  }
+  static constexpr int kFontPx = 11;
+
+ private:
+  std::string caption_;
+  bool default_ = false;
+};
+
 class CheckBox : public Control {
  public:
-  CheckBox(Form* form, std::string name, Control* parent) : Control(form, Kind::Check, std::move(name), parent) {}
+  CheckBox(Form* form, std::string name, Control* parent)
+      : Control(form, Kind::Check, std::move(name), parent) {}
   bool checked() const { return checked_; }
   void setChecked(bool c);
   void toggle() { setChecked(!checked_); }

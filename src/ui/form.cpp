@@ -91,6 +91,8 @@ void Form::mouseDown(int x, int y, MouseButton button) {
   if (button == MouseButton::Right) rightPressed_ = hitTest(x, y);
   if (button != MouseButton::Left) return;
   pressed_ = hitTest(x, y);
+  pressedUnderPointer_ = true;
+  if (pushed()) markDirty();
   pressScroll_ = 0;
   if (pressed_ && pressed_->kind() == Kind::Edit) {
     auto* e = static_cast<EditBox*>(pressed_);
@@ -109,6 +111,7 @@ void Form::mouseUp(int x, int y, MouseButton button) {
     return;
   }
   if (button != MouseButton::Left) return;
+  if (pushed()) markDirty();
   Control* pressed = pressed_;
   pressed_ = nullptr;
   if (!pressed || hitTest(x, y) != pressed || !pressed->showing()) return;
@@ -131,6 +134,17 @@ void Form::mouseUp(int x, int y, MouseButton button) {
     e->setCaret(best);
   }
   if (pressed->onClick) dispatch(pressed->onClick);
+}
+
+void Form::mouseMove(int x, int y) {
+  if (!pressed_) return;
+  const Control* before = pushed();
+  pressedUnderPointer_ = hitTest(x, y) == pressed_;
+  if (pushed() != before) markDirty();
+}
+
+const Control* Form::pushed() const {
+  return pressed_ && pressed_->kind() == Kind::Button && pressedUnderPointer_ ? pressed_ : nullptr;
 }
 
 void Form::setFocus(Control* c) {
@@ -188,7 +202,24 @@ void Form::key(const KeyPress& k) {
     if (focused_->onClick) dispatch(focused_->onClick);
     return;
   }
+  if (pressButton(k.key)) return;
   if (onKey) guarded(onKey, k);
+}
+
+bool Form::pressButton(Key k) {
+  Control* button = nullptr;
+  if (k == Key::Space && focused_ && focused_->kind() == Kind::Button) button = focused_;
+  if (k == Key::Enter) {
+    auto isDefault = [](const auto& c) {
+      return c->kind() == Kind::Button && static_cast<Button*>(c.get())->isDefault() &&
+             c->showing();
+    };
+    auto it = std::find_if(owned_.begin(), owned_.end(), isDefault);
+    if (it != owned_.end()) button = it->get();
+  }
+  if (!button) return false;
+  if (button->onClick) dispatch(button->onClick);
+  return true;
 }
 
 bool Form::press(Control& c) {

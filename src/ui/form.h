@@ -77,11 +77,17 @@ class Form : public Control {
     mouseDown(x, y);
     mouseUp(x, y);
   }
+  // Where the pointer is while the left button is down: a button pressed
+  // shows pushed in while the pointer is over it, and not while it is off it.
+  void mouseMove(int x, int y);
+  // The button the left button holds down with the pointer over it, or nullptr.
+  const Control* pushed() const;
   void key(Key k, bool shift = false) { key(KeyPress{k, 0, shift}); }
   // A key goes to the focused control when that control uses it (editing
-  // keys in an edit box, Space on a check box), Tab moves the focus while an
-  // edit or check box shows; every other key goes to onKey. While the error
-  // box is open keys and text are dropped.
+  // keys in an edit box, Space on a check box or a button), Enter presses
+  // the default button when one shows, Tab moves the focus while a control
+  // that takes it shows; every other key goes to onKey. While the error box
+  // is open keys and text are dropped.
   void key(const KeyPress& k);
   void textInput(std::string_view utf8);
   std::function<void(const KeyPress&)> onKey;
@@ -111,7 +117,7 @@ class Form : public Control {
   Control* focused() const { return focused_; }
   void setFocus(Control* c);
   // Moves the focus along the tab order (the creation order of the showing
-  // edit and check boxes).
+  // edit and check boxes and buttons).
   void focusNext(bool backwards = false);
 
   // Runs a handler; an exception escaping it stops the handler there and is
@@ -161,6 +167,9 @@ class Form : public Control {
   void adopt(std::unique_ptr<Control> c, int left, int top, int width, int height);
   void forget(Control* c);
   Control* hitIn(const Control* parent, int x, int y) const;
+  // Space on the focused button or Enter with a default button showing
+  // presses that button; returns whether one was pressed.
+  bool pressButton(Key k);
   // Runs f; an exception escaping it goes to the error box, without the
   // redraw and the tick that a handler's dispatch asks for.
   template <class F, class... Args>
@@ -174,6 +183,7 @@ class Form : public Control {
   std::string title_, caption_;
   Color color_{0, 85, 125};
   Control* pressed_ = nullptr;
+  bool pressedUnderPointer_ = false;  // the pointer is over pressed_
   Control* rightPressed_ = nullptr;
   int pressScroll_ = 0;  // how far the pressed edit box was scrolled when pressed
   Control* focused_ = nullptr;

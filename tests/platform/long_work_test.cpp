@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "scoped_env.h"
 #include "ui/error.h"
 
 namespace {
@@ -26,16 +27,20 @@ constexpr std::uint32_t kWindowId = 7;
 class LongWorkTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+    drivers_ = new DummyDrivers;
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
   }
-  static void TearDownTestSuite() { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
+  static void TearDownTestSuite() {
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    delete drivers_;
+    drivers_ = nullptr;
+  }
   void SetUp() override { SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }
   void TearDown() override { SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }
 
   platform::WindowLongWork service() {
-    return platform::WindowLongWork({[] { return kWindowId; }, [this] { ++repaints; },
-                                     [this] { ++closes; }});
+    return platform::WindowLongWork(
+        {[] { return kWindowId; }, [this] { ++repaints; }, [this] { ++closes; }});
   }
   static void pushWindowEvent(std::uint8_t what, std::uint32_t id = kWindowId) {
     SDL_Event ev{};
@@ -52,7 +57,9 @@ class LongWorkTest : public ::testing::Test {
 
   std::atomic<int> repaints{0};
   std::atomic<int> closes{0};
+  static DummyDrivers* drivers_;
 };
+DummyDrivers* LongWorkTest::drivers_ = nullptr;
 
 TEST_F(LongWorkTest, TheWindowRepaintsWhileTheWorkRunsAndInputWaits) {
   SDL_Event click{};

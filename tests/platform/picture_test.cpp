@@ -17,6 +17,7 @@
 #include "platform/draw/painter.h"
 #include "platform/draw/painter_png.h"
 #include "platform/window/x11_window_input.h"
+#include "scoped_env.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 
@@ -44,7 +45,6 @@ std::vector<unsigned char> referenceRgb(const char* name, int& w, int& h) {
   h = int(png.height);
   return rgb;
 }
-
 
 // Each picture shows exactly its own pixels; where a keyed picture is lime,
 // what lies under it shows instead.
@@ -190,11 +190,9 @@ TEST(StartEnvironment, IsPutBackAsItWasAfterSdlStarts) {
     const char* v = std::getenv(name);
     return v ? std::optional<std::string>(v) : std::nullopt;
   };
-  std::optional<std::string> display = value("DISPLAY"), driver = value("SDL_VIDEODRIVER"),
-                             runtime = value("XDG_RUNTIME_DIR");
-  setenv("DISPLAY", ":99", 1);
-  unsetenv("SDL_VIDEODRIVER");
-  unsetenv("XDG_RUNTIME_DIR");  // no session bus there
+  ScopedEnv display("DISPLAY", ":99"), driver("SDL_VIDEODRIVER", nullptr),
+      runtime("XDG_RUNTIME_DIR", nullptr);  // no session bus there
+  ScopedEnv xmodifiers("XMODIFIERS", nullptr), bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
   struct Case {
     const char* xmodifiers;
     const char* bus;
@@ -202,14 +200,8 @@ TEST(StartEnvironment, IsPutBackAsItWasAfterSdlStarts) {
   };
   for (Case c : {Case{nullptr, nullptr, true}, Case{"@im=ibus", "unix:path=/run/bus", false},
                  Case{"@im=none", nullptr, true}}) {
-    if (c.xmodifiers)
-      setenv("XMODIFIERS", c.xmodifiers, 1);
-    else
-      unsetenv("XMODIFIERS");
-    if (c.bus)
-      setenv("DBUS_SESSION_BUS_ADDRESS", c.bus, 1);
-    else
-      unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    xmodifiers.set(c.xmodifiers);
+    bus.set(c.bus);
     {
       platform::StartupEnvironment env;
       EXPECT_EQ(env.inputMethodDeferred(), c.deferred);
@@ -226,14 +218,6 @@ TEST(StartEnvironment, IsPutBackAsItWasAfterSdlStarts) {
     EXPECT_EQ(value("DBUS_SESSION_BUS_ADDRESS"),
               c.bus ? std::optional<std::string>(c.bus) : std::nullopt);
   }
-  unsetenv("XMODIFIERS");
-  unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  if (display)
-    setenv("DISPLAY", display->c_str(), 1);
-  else
-    unsetenv("DISPLAY");
-  if (driver) setenv("SDL_VIDEODRIVER", driver->c_str(), 1);
-  if (runtime) setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
 }
 
 }  // namespace

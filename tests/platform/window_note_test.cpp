@@ -25,6 +25,7 @@
 #include "platform/loop/platform.h"
 #include "platform/window/shape.h"
 #include "platform/window/tooltip_window.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -33,14 +34,21 @@ const std::vector<std::string> kNotes = {app::Hints::kNoWinCzech, app::Hints::kN
 
 class WindowNote : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { plat_ = new platform::Platform(); }
+  static void SetUpTestSuite() {
+    drivers_ = new DummyDrivers;
+    plat_ = new platform::Platform();
+  }
   static void TearDownTestSuite() {
     delete plat_;
     plat_ = nullptr;
+    delete drivers_;
+    drivers_ = nullptr;
   }
+  static DummyDrivers* drivers_;
   static platform::Platform* plat_;
   platform::FontLibrary fonts;
 };
+DummyDrivers* WindowNote::drivers_ = nullptr;
 platform::Platform* WindowNote::plat_ = nullptr;
 
 bool overlaps(const SDL_Rect& a, const SDL_Rect& b) { return SDL_HasIntersection(&a, &b); }

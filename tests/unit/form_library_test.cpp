@@ -205,6 +205,62 @@ TEST_F(FormTest, TimerRunsWhenDueAndTellsWhetherATickCanChangeAnything) {
   EXPECT_EQ(rec.errors.shown[0].text, "tick failed.");
 }
 
+// A button shows pushed in only while the left button holds it with the
+// pointer over it; a click, Space while it has the focus and Enter while it
+// is the default button run its handler.
+TEST(ButtonTest, ShowsPushedInWhileHeldOverItAndClicksByMouseSpaceAndEnter) {
+  testing_support::RecordingServices rec;
+  ui::Form form("box", 200, 100);
+  form.setServices(rec.services());
+  auto& edit = form.add<ui::EditBox>(nullptr, "edit", 0, 0, 80, 21);
+  auto& ok = form.add<ui::Button>(nullptr, "ok", 60, 60, 75, 23);
+  int clicks = 0;
+  ok.onClick = [&] { ++clicks; };
+  std::vector<ui::Key> toForm;
+  form.onKey = [&](const ui::KeyPress& k) { toForm.push_back(k.key); };
+
+  form.mouseDown(70, 70);
+  EXPECT_EQ(form.pushed(), &ok);
+  EXPECT_EQ(form.focused(), &ok);
+  form.clearDirty();
+  form.mouseMove(10, 90);  // dragged off it: it springs back
+  EXPECT_EQ(form.pushed(), nullptr);
+  EXPECT_TRUE(form.dirty());
+  form.mouseMove(134, 82);  // and back onto its last pixel
+  EXPECT_EQ(form.pushed(), &ok);
+  form.mouseMove(135, 82);
+  form.mouseUp(135, 82);  // released off it
+  EXPECT_EQ(clicks, 0);
+  form.mouseDown(70, 70);
+  form.mouseMove(10, 90);
+  form.mouseMove(70, 70);
+  form.mouseUp(70, 70);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(form.pushed(), nullptr);
+  // A press beside it pushes nothing in, also when the pointer moves onto it.
+  form.mouseDown(10, 90);
+  form.mouseMove(70, 70);
+  EXPECT_EQ(form.pushed(), nullptr);
+  form.mouseUp(70, 70);
+  EXPECT_EQ(clicks, 1);
+
+  form.key(ui::Key::Space);
+  EXPECT_EQ(clicks, 2);
+  form.key(ui::Key::Enter);  // not the default button yet
+  EXPECT_EQ(clicks, 2);
+  ok.setDefault(true);
+  form.setFocus(&edit);
+  form.key(ui::Key::Space);  // the edit box's
+  EXPECT_EQ(edit.text(), " ");
+  form.key(ui::Key::Enter);
+  EXPECT_EQ(clicks, 3);
+  form.key(ui::Key::Escape);
+  ok.hide();
+  form.key(ui::Key::Enter);
+  EXPECT_EQ(clicks, 3);
+  EXPECT_EQ(toForm, (std::vector<ui::Key>{ui::Key::Enter, ui::Key::Escape, ui::Key::Enter}));
+}
+
 TEST(LabelLayout, RightAlignedLabelKeepsItsRightEdge) {
   ui::Form form("f", 600, 400);
   testing_support::FixedWidthText text;

@@ -250,6 +250,22 @@ void Painter::load(const std::vector<std::string>& names,
   Loading(*this, names, decoded).finish();
 }
 
+void Painter::addPicture(const std::string& name, SDL_Surface* atFactor) {
+  Picture p;
+  p.texture = atFactor ? SDL_CreateTextureFromSurface(renderer_, atFactor) : nullptr;
+  if (p.texture) {
+    SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+    p.w = atFactor->w;
+    p.h = atFactor->h;
+    p.factor = scale_;
+  }
+  auto [it, added] = pictures_.emplace(name, p);
+  if (!added) {
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    it->second = p;
+  }
+}
+
 const Painter::Picture& Painter::picture(const std::string& name) {
   auto it = pictures_.find(name);
   if (it != pictures_.end()) return it->second;
@@ -365,6 +381,19 @@ void Painter::raised(const SDL_Rect& r) {
   line(kDark, rr, t, rr, b);
   line(kShadow, l + 1, b - 1, rr - 1, b - 1);
   line(kShadow, rr - 1, t + 1, rr - 1, b - 1);
+}
+
+void Painter::dottedRing(const SDL_Rect& r, int inset) {
+  const int l = r.x + inset, t = r.y + inset;
+  const int rr = r.x + r.w - 1 - inset, b = r.y + r.h - 1 - inset;
+  for (int x = l; x <= rr; x += 2) {
+    point(kBlack, x, t);
+    point(kBlack, x, b);
+  }
+  for (int y = t; y <= b; y += 2) {
+    point(kBlack, l, y);
+    point(kBlack, rr, y);
+  }
 }
 
 void Painter::setClip(const SDL_Rect& r) {
@@ -495,9 +524,12 @@ void Painter::drawControl(const ui::Control& c, const SDL_Rect& box) {
                  toSdl(l.color()));
       return;
     }
-    case ui::Kind::Panel:
-      fill(box, toSdl(static_cast<const ui::Panel&>(c).color()));
+    case ui::Kind::Panel: {
+      const auto& p = static_cast<const ui::Panel&>(c);
+      fill(box, toSdl(p.color()));
+      if (p.raised()) raised(box);
       return;
+    }
     case ui::Kind::ListBox:
       drawList(static_cast<const ui::ListBox&>(c), box);
       return;
@@ -506,6 +538,9 @@ void Painter::drawControl(const ui::Control& c, const SDL_Rect& box) {
       return;
     case ui::Kind::Check:
       drawCheck(static_cast<const ui::CheckBox&>(c), box, focused);
+      return;
+    case ui::Kind::Button:
+      drawButton(static_cast<const ui::Button&>(c), box, focused, form_ && form_->pushed() == &c);
       return;
     case ui::Kind::Form:
       return;
@@ -573,18 +608,28 @@ void Painter::drawCheck(const ui::CheckBox& c, const SDL_Rect& box, bool focused
       line(kBlack, cx + 2, cy + 4 + d, cx + 6, cy + d);
     }
   }
-  if (focused) {
-    // A dotted ring just inside the bevel.
-    int l = box.x + 2, t = box.y + 2, r = box.x + box.w - 3, b = box.y + box.h - 3;
-    for (int x = l; x <= r; x += 2) {
-      point(kBlack, x, t);
-      point(kBlack, x, b);
-    }
-    for (int y = t; y <= b; y += 2) {
-      point(kBlack, l, y);
-      point(kBlack, r, y);
-    }
+  if (focused) dottedRing(box, 2);  // just inside the bevel
+}
+
+void Painter::drawButton(const ui::Button& b, const SDL_Rect& box, bool focused, bool pushed) {
+  SDL_Rect face = box;
+  if (b.isDefault()) {
+    frame(box, kBlack);
+    face = {box.x + 1, box.y + 1, box.w - 2, box.h - 2};
   }
+  fill(face, kFace);
+  if (pushed)
+    frame(face, kShadow);
+  else
+    raised(face);
+  // The caption centred, one pixel down and right while pushed in.
+  constexpr int px = ui::Button::kFontPx;
+  const int shift = pushed ? 1 : 0;
+  const int w = fonts_.textWidth("", px, false, b.caption());
+  const int h = fonts_.lineSkip("", px, false);
+  text("", px, false, b.caption(), box.x + (box.w - w) / 2 + shift, box.y + (box.h - h) / 2 + shift,
+       kBlack);
+  if (focused) dottedRing(face, 3);
 }
 
 void Painter::drawOverlay() {

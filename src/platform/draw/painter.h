@@ -95,6 +95,11 @@ class Painter {
     std::unique_ptr<Work> work_;
   };
 
+  // Gives image controls a picture the program draws itself, under `name`
+  // as if it were embedded: an ARGB8888 surface drawn for the painter's
+  // factor (the caller keeps it), see-through where its alpha is 0.
+  void addPicture(const std::string& name, SDL_Surface* atFactor);
+
   // Text in the given font and colour, with its upper-left corner at (x, y).
   // Returns the width drawn, in window pixels (rounded up).
   int text(const std::string& font, int px, bool bold, std::string_view s, int x, int y,
@@ -107,6 +112,8 @@ class Painter {
   void frame(const SDL_Rect& r, SDL_Color c);  // a one-pixel outline
   void sunken(const SDL_Rect& r);              // a classic 2-pixel sunken bevel
   void raised(const SDL_Rect& r);              // a classic 2-pixel raised bevel
+  // A ring of black dots on every other pixel, `inset` pixels inside r.
+  void dottedRing(const SDL_Rect& r, int inset);
   // Clips what follows to the window rectangle; nothing: no clip.
   void setClip(const SDL_Rect& r);
   void clearClip();
@@ -137,6 +144,7 @@ class Painter {
   void drawControl(const ui::Control& c, const SDL_Rect& box);
   void drawEdit(const ui::EditBox& e, const SDL_Rect& box, bool focused);
   void drawCheck(const ui::CheckBox& c, const SDL_Rect& box, bool focused);
+  void drawButton(const ui::Button& b, const SDL_Rect& box, bool focused, bool pushed);
   void drawList(const ui::ListBox& l, const SDL_Rect& box);
   // What lies over the controls and is none of them: the keyboard's ring
   // and the note.
