@@ -37,7 +37,11 @@ case "$kind" in
     # machine's setting stays as it is). The build runs them too, to list
     # their tests. Where even that is refused (a container's seccomp
     # filter), they run as they are.
-    if setarch "$(uname -m)" -R true 2>/dev/null; then run=(setarch "$(uname -m)" -R); fi
+    if setarch "$(uname -m)" -R true 2>/dev/null; then
+      run=(setarch "$(uname -m)" -R)
+    else
+      echo "setarch -R is refused here: the tests run with address randomisation" >&2
+    fi
     ;;
   *)
     echo "$usage" >&2
