@@ -18,8 +18,9 @@ namespace app {
 
 class Hints {
  public:
-  // Finds the board's images (see game::BoardImages) in the window, which
-  // must be laid out already.
+  // Finds the boards' images (game::BoardImages) and the Triangle's pictures
+  // in the window, which must be laid out already: ui::Error when one is
+  // missing.
   Hints(core::Context ctx, game::BoardCursor& cursor);
   Hints(const Hints&) = delete;
   Hints& operator=(const Hints&) = delete;

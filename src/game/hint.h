@@ -27,15 +27,17 @@ class BoardImages {
 
   // The Triangle while its panel shows, else the Cross.
   Board active() const { return level1_.visible() ? Board::Triangle : Board::Cross; }
-  ui::Image& hole(Board b, int n) const { return *holes(b)[n - 1]; }  // button17, buttonb5
-  ui::Image& peg(Board b, int n) const { return *pegs(b)[n - 1]; }    // small7, smallb3
+  // The holes (button1.., buttonb1..) and pegs (small1.., smallb1..) in the
+  // order of their numbers.
   const std::vector<ui::Image*>& holes(Board b) const {
     return b == Board::Cross ? crossHoles_ : triangleHoles_;
   }
   const std::vector<ui::Image*>& pegs(Board b) const {
     return b == Board::Cross ? crossPegs_ : trianglePegs_;
   }
-  ui::Image& mark(Board b) const { return b == Board::Cross ? bily_ : bily2_; }  // bily, bily2
+  ui::Image& peg(Board b, int n) const { return *pegs(b)[n - 1]; }
+  // The selection mark: bily, bily2.
+  ui::Image& mark(Board b) const { return b == Board::Cross ? bily_ : bily2_; }
   const ui::Control& level1() const { return level1_; }
 
  private:
