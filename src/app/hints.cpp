@@ -35,7 +35,7 @@ void Hints::ask() {
 bool Hints::onBoard(int x, int y) const {
   const ui::Control* hit = ctx_.form.hitTest(x, y);
   if (!hit || hit->kind() != ui::Kind::Image) return false;
-  const game::Board b = cursor_.activeBoard();
+  const game::Board b = images_.active();
   const bool cross = b == game::Board::Cross;
   const ui::Control* parent =
       cross ? static_cast<const ui::Control*>(&ctx_.form) : &images_.level1();
