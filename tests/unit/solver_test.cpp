@@ -379,8 +379,9 @@ class Delivered {
   std::vector<game::SolverWorker::Result> results_;
 };
 
-// A position no game from the start reaches that the search takes more than
-// half an hour for: a question that only ends when it is given up.
+// A position no game from the start reaches that the search alone takes
+// about 26 minutes for (lost): within a test, a question that only ends when
+// it is given up.
 constexpr HoleMask kEndless = 0x1d7f7ee67;
 
 TEST(SolverWorker, HandsOverTheAnswerToTheNewestQuestionOnly) {
