@@ -53,8 +53,9 @@ struct Builder {
 MainWindow::MainWindow(const ui::Services& services, const std::string& title)
     : MainWindow(services, title, nullptr) {}
 
-MainWindow::MainWindow(const ui::Services& services, const std::string& title, scores::MailSend send)
-    : form_("Form1", kWidth, kHeight),
+MainWindow::MainWindow(const ui::Services& services, const std::string& title,
+                       scores::MailSend send)
+    : WindowLayout(services, title),
       ctx_{form_, gs_},
       scorePanels_(ctx_),
       look_(ctx_),
@@ -69,11 +70,11 @@ MainWindow::MainWindow(const ui::Services& services, const std::string& title, s
       cursor_(ctx_),
       keys_(ctx_, cursor_),
       hints_(ctx_, cursor_) {
-  buildLayout(services, title);
   wire();
 }
 
-void MainWindow::buildLayout(const ui::Services& services, const std::string& title) {
+WindowLayout::WindowLayout(const ui::Services& services, const std::string& title)
+    : form_("Form1", MainWindow::kWidth, MainWindow::kHeight) {
   form_.setServices(services);
   form_.setTitle(title);
   form_.setCaption("Tiberlund");
@@ -82,7 +83,7 @@ void MainWindow::buildLayout(const ui::Services& services, const std::string& ti
   ui::Control* win = nullptr;
 
   // The skin background, drawn centred (4 columns cut off on each side).
-  auto& skin = b.image(win, "CoolForm1", 0, 0, kWidth, kHeight, "skin");
+  auto& skin = b.image(win, "CoolForm1", 0, 0, MainWindow::kWidth, MainWindow::kHeight, "skin");
   skin.setPictureOffset(-4, 0);
   form_.setDragControl(&skin);
 

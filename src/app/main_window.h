@@ -21,9 +21,20 @@
 
 namespace app {
 
-class MainWindow {
+// The window's form with every control of the game in its place: the first
+// part of the main window to be made, so that the handlers made after it can
+// find their controls in it once.
+class WindowLayout {
+ protected:
+  WindowLayout(const ui::Services& services, const std::string& title);
+  ui::Form form_;
+};
+
+class MainWindow : private WindowLayout {
  public:
-  // Builds the window from its layout. Runs no handler.
+  // Builds the window from its layout and wires the handlers to their
+  // controls. Runs no handler. Throws ui::Error when a control a handler
+  // needs is missing.
   MainWindow(const ui::Services& services, const std::string& applicationTitle);
   // The same, with another way of sending the e-mail (tests).
   MainWindow(const ui::Services& services, const std::string& applicationTitle,
@@ -45,10 +56,8 @@ class MainWindow {
   static constexpr int kHeight = 460;
 
  private:
-  void buildLayout(const ui::Services& services, const std::string& title);
   void wire();
 
-  ui::Form form_;
   core::GameState gs_;
   core::Context ctx_;
   scores::ScorePanels scorePanels_;

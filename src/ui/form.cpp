@@ -310,22 +310,6 @@ std::int64_t Form::runTimers(std::int64_t nowMs) {
   return wait;
 }
 
-void Form::tick() {
-  activity_ = false;
-  for (std::size_t i = 0; i < timers_.size(); ++i) {
-    Timer* t = timers_[i].get();
-    if (t->enabled_ && t->onTimer) {
-      try {
-        t->onTimer();
-      } catch (const std::exception& e) {
-        showError(e.what());
-      }
-      handled();
-    }
-  }
-  markDirty();
-}
-
 int Form::textWidth(const std::string& font, int px, bool bold, std::string_view text) const {
   if (services_.text) return services_.text->textWidth(font, px, bold, text);
   return 8 * static_cast<int>(text.size());

@@ -131,8 +131,6 @@ class Form : public Control {
   // clock in milliseconds. Returns the ms until the next one is due, or -1
   // when no timer is enabled.
   std::int64_t runTimers(std::int64_t nowMs);
-  // Runs every enabled timer once (headless driving).
-  void tick();
   // True while no handler has run since the last timer tick: a tick then can
   // change nothing, so the event loop may sleep until the next event.
   bool quietSinceTick() const { return !activity_; }

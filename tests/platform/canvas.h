@@ -39,3 +39,8 @@ struct Canvas {
   SDL_Renderer* renderer = nullptr;
   std::unique_ptr<platform::Painter> painter;
 };
+
+// The pixels of an ARGB8888 surface, as the painter reads a picture's.
+inline platform::PixelView pixelsOf(SDL_Surface* argb) {
+  return {static_cast<const Uint32*>(argb->pixels), argb->w, argb->h, argb->pitch};
+}

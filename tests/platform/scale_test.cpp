@@ -185,7 +185,7 @@ TEST(Factor, ThePainterDrawsEachWindowPixelAsABlockAndThePicturesOfTheFactor) {
     int same = 0, drawn = 0;
     for (int y = 0; y < pic->h; ++y)
       for (int x = 0; x < pic->w; ++x) {
-        if (platform::isLime(pic, x, y)) continue;
+        if (pixelsOf(pic).isLime(x, y)) continue;
         auto* row =
             static_cast<const Uint8*>(pic->pixels) + static_cast<std::ptrdiff_t>(y) * pic->pitch;
         ++drawn;

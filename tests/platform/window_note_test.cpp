@@ -18,6 +18,7 @@
 #include "app/hints.h"
 #include "app/main_window.h"
 #include "assets/assets.h"
+#include "canvas.h"
 #include "null_services.h"
 #include "platform/draw/fonts.h"
 #include "platform/draw/painter.h"
@@ -91,7 +92,7 @@ TEST_F(WindowNote, LiesInsideTheOutlineClearOfTheHolesTheCountersAndTheFlags) {
         bool in = false;
         for (const platform::ShapeRect& r : outline)
           in = in || (x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h);
-        outside += !in || platform::isLime(skin, x + 4, y);
+        outside += !in || pixelsOf(skin).isLime(x + 4, y);
       }
     EXPECT_EQ(outside, 0);
   }

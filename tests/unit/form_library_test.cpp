@@ -98,7 +98,7 @@ TEST_F(FormTest, AfterHandlerRunsAfterEveryHandlerAndTickAlsoOneThatFailed) {
   t.setEnabled(true);
   form.click(95, 10);
   form.runTimers(5);
-  form.tick();
+  form.runTimers(6);
   EXPECT_EQ(order, (std::vector<std::string>{"click", "after", "tick", "after", "tick", "after"}));
   EXPECT_EQ(rec.errors.shown.size(), 1u);
 }

@@ -25,7 +25,7 @@ class HintWindow : public testing_support::BoardGame,
   bool selected() { return cross() ? gs().crossSelected : gs().triangleSelected; }
   int selectedPeg() { return cross() ? gs().crossSelectedPeg : gs().triangleSelectedPeg; }
   std::string mark() const { return cross() ? "bily" : "bily2"; }
-  core::Context ctx() { return {form(), gs()}; }
+  game::BoardImages images() { return game::BoardImages(form()); }
   game::BoardCursor& cursor() { return win->cursor(); }
 
   void pressH() { form().key(ui::KeyPress{ui::Key::Letter, 'h'}); }
@@ -54,12 +54,12 @@ class HintWindow : public testing_support::BoardGame,
   // The hole the peg image stands on, or 0.
   int holeOf(const std::string& peg) {
     for (int n = 1; n <= game::holeCount(board()); ++n)
-      if (game::pegOn(ctx(), board(), n) == peg) return n;
+      if (game::pegOn(images(), board(), n) == &c(peg)) return n;
     return 0;
   }
   // Whether the peg on hole `from` has a jump that still wins.
   bool winningJumpFrom(int from) {
-    const game::BoardPosition p = game::readPosition(ctx());
+    const game::BoardPosition p = game::readPosition(images());
     for (const auto& j : game::boardJumps(board()))
       if (j.from == from && (p.pegs & game::holeBit(j.over)) && !(p.pegs & game::holeBit(j.to)) &&
           solver.solve(board(), game::afterJump(p.pegs, j)).win)
@@ -75,8 +75,8 @@ class HintWindow : public testing_support::BoardGame,
     ASSERT_TRUE(cursor().shown());
     EXPECT_EQ(cursor().board(), board());
     EXPECT_NE(ringShown(), nullptr);
-    EXPECT_TRUE(game::pegOn(ctx(), board(), to).empty()) << "the target holds a peg";
-    const game::BoardPosition p = game::readPosition(ctx());
+    EXPECT_EQ(game::pegOn(images(), board(), to), nullptr) << "the target holds a peg";
+    const game::BoardPosition p = game::readPosition(images());
     bool wins = false;
     for (const auto& j : game::boardJumps(board()))
       if (j.from == from && j.to == to && (p.pegs & game::holeBit(j.over)))

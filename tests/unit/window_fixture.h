@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -79,7 +80,9 @@ class WindowTest : public ::testing::Test {
     ui::Control& ctl = c(name);
     clickAt(ctl.windowLeft() + ctl.width() / 2, ctl.windowTop() + ctl.height() / 2);
   }
-  void tick() { form().tick(); }
+  // A tick of every enabled timer whose time has come: the clock moves on by
+  // a second each time, so Timer1 always ticks.
+  void tick() { form().runTimers(clock_ += 1000); }
   // The keyboard's ring that the platform would draw now, or nullptr.
   const ui::Overlay::Ring* ringShown() const { return rec.overlay.ringShown(); }
   // How many notes were shown over the window, and the last one ("": none).
@@ -105,6 +108,9 @@ class WindowTest : public ::testing::Test {
   RecordingServices rec;
   std::unique_ptr<app::MainWindow> win;
   std::vector<Sent> sent;
+
+ private:
+  std::int64_t clock_ = 0;
 };
 
 }  // namespace testing_support

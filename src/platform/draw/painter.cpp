@@ -53,11 +53,6 @@ SDL_Surface* decodePng(const void* data, std::size_t size) {
   return s;
 }
 
-bool isLime(SDL_Surface* s, int x, int y) {
-  if (!s) return false;
-  return PixelView{static_cast<const Uint32*>(s->pixels), s->w, s->h, s->pitch}.isLime(x, y);
-}
-
 const assets::Asset* pictureFor(const std::string& name, int scale, int& factor) {
   factor = 1;
   constexpr std::string_view kFolder = "pictures/";

@@ -46,17 +46,6 @@ std::vector<ShapeRect> scaleRects(const std::vector<ShapeRect>& rects, int facto
   return out;
 }
 
-std::vector<ShapeRect> shapeRects(const std::vector<ShapeRect>& region, int width, int height,
-                                  const std::function<bool(int, int)>& keyed) {
-  std::function<void(int, unsigned char*)> unkey;
-  if (keyed)
-    unkey = [&](int y, unsigned char* row) {
-      for (int x = 0; x < width; ++x)
-        if (row[x] && keyed(x, y)) row[x] = 0;
-    };
-  return shapeRectsByRow(region, width, height, unkey);
-}
-
 std::vector<ShapeRect> shapeRectsByRow(const std::vector<ShapeRect>& region, int width, int height,
                                        const std::function<void(int, unsigned char*)>& unkey) {
   std::vector<ShapeRect> done;

@@ -22,13 +22,11 @@ std::vector<ShapeRect> parseRegion(std::string_view text);
 std::vector<ShapeRect> scaleRects(const std::vector<ShapeRect>& rects, int factor);
 
 // The rectangles that make up the window's shape within width x height: the
-// union of `region` (clipped to the window) less every pixel for which
-// `keyed(x, y)` is true. Rows are cut into runs, and runs that repeat on the
-// rows below are merged into one taller rectangle. Sorted by y, then x.
-std::vector<ShapeRect> shapeRects(const std::vector<ShapeRect>& region, int width, int height,
-                                  const std::function<bool(int x, int y)>& keyed);
-// The same, a row at a time: `unkey(y, row)` clears row[x] (width bytes, 1
-// where the region is) for every keyed pixel of row y.
+// union of `region` (clipped to the window) less every keyed pixel, found a
+// row at a time: `unkey(y, row)` clears row[x] (width bytes, 1 where the
+// region is) for every keyed pixel of row y. Rows are cut into runs, and runs
+// that repeat on the rows below are merged into one taller rectangle. Sorted
+// by y, then x.
 std::vector<ShapeRect> shapeRectsByRow(const std::vector<ShapeRect>& region, int width, int height,
                                        const std::function<void(int y, unsigned char* row)>& unkey);
 
