@@ -67,6 +67,12 @@ class Control {
   bool focusable() const { return kind_ == Kind::Edit || kind_ == Kind::Check; }
 
   std::function<void()> onClick;
+  // Whether a left press on the control can carry it onto a drop target,
+  // and whether the control takes what is dropped on it (ui::DragAndDrop).
+  bool draggable() const { return draggable_; }
+  void setDraggable(bool d) { draggable_ = d; }
+  bool dropTarget() const { return dropTarget_; }
+  void setDropTarget(bool d) { dropTarget_ = d; }
 
  protected:
   Control(Form* form, Kind kind, std::string name, Control* parent);
@@ -83,6 +89,8 @@ class Control {
   bool visible_ = true;
   std::string hint_;
   CursorShape cursor_ = CursorShape::Default;
+  bool draggable_ = false;
+  bool dropTarget_ = false;
 };
 
 // A picture control. `picture` names an embedded picture ("pictures/peg.png");
