@@ -27,9 +27,9 @@ void DragAndDrop::mouseUp(int x, int y, MouseButton button) {
   const bool dragged = dragging_;
   carried_ = nullptr;
   const Control* target = form_.hitTest(x, y);
-  // The press's click must still be one: the dragged control shows, and
-  // nothing has come over it at the press point.
-  if (dragged && target && target != carried && target->dropTarget() && carried->showing() &&
+  // The press's click must still be one: the dragged control still shows
+  // at the press point, and nothing has come over it there.
+  if (dragged && target && target != carried && target->dropTarget() &&
       form_.hitTest(pressX_, pressY_) == carried) {
     form_.mouseUp(pressX_, pressY_);
     form_.click(x, y);
