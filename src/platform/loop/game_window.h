@@ -13,8 +13,8 @@
 namespace platform {
 
 // Where a window of width x height goes on a screen (its bounds): in each
-// axis centred on the screen when it fits, else at the screen's edge, so
-// that its upper-left corner, with the skin's frame and the menu, is on it.
+// axis centred on the screen when it fits, else at the screen's left or top
+// edge, so that the window's upper-left corner is always on the screen.
 SDL_Point windowPlace(const SDL_Rect& screen, int width, int height);
 
 class GameWindow {
