@@ -218,6 +218,16 @@ void MainWindow::wire() {
     auto& hole = form_.get<ui::Control>("buttonb" + std::to_string(n));
     hole.onClick = [this, &hole] { triangle_.buttonb5Click(hole); };
   }
+  // Either board's pegs can be dragged onto its holes: the drop is the
+  // peg's click, then the hole's.
+  for (int n = 1; n <= game::kCrossPegs; ++n)
+    form_.get<ui::Control>("small" + std::to_string(n)).setDraggable(true);
+  for (int n = 1; n <= game::kCrossHoles; ++n)
+    form_.get<ui::Control>("button" + std::to_string(n)).setDropTarget(true);
+  for (int n = 1; n <= game::kTrianglePegs; ++n)
+    form_.get<ui::Control>("smallb" + std::to_string(n)).setDraggable(true);
+  for (int n = 1; n <= game::kTriangleHoles; ++n)
+    form_.get<ui::Control>("buttonb" + std::to_string(n)).setDropTarget(true);
   on("back1", [this] { moveBack_.back1Click(); });
   on("back2", [this] { moveBack_.back1Click(); });
 

@@ -70,6 +70,12 @@ class Control {
   }
 
   std::function<void()> onClick;
+  // Whether a left press on the control can carry it onto a drop target,
+  // and whether the control takes what is dropped on it (ui::DragAndDrop).
+  bool draggable() const { return draggable_; }
+  void setDraggable(bool d) { draggable_ = d; }
+  bool dropTarget() const { return dropTarget_; }
+  void setDropTarget(bool d) { dropTarget_ = d; }
 
  protected:
   Control(Form* form, Kind kind, std::string name, Control* parent);
@@ -86,6 +92,8 @@ class Control {
   bool visible_ = true;
   std::string hint_;
   CursorShape cursor_ = CursorShape::Default;
+  bool draggable_ = false;
+  bool dropTarget_ = false;
 };
 
 // A picture control. `picture` names an embedded picture ("pictures/peg.png");

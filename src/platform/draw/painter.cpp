@@ -628,6 +628,8 @@ void Painter::drawButton(const ui::Button& b, const SDL_Rect& box, bool focused,
 }
 
 void Painter::drawOverlay() {
+  if (dragged_)
+    drawControl(*dragged_, {draggedAt_.x, draggedAt_.y, dragged_->width(), dragged_->height()});
   if (ring_.shows()) keyRing_.draw(ring_);
   if (!note_.empty()) drawTooltipFace(*this, noteBox(fonts_, note_), note_);
 }

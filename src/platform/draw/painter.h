@@ -123,6 +123,13 @@ class Painter {
   // The keyboard's ring drawn over the controls from the next draw on, at
   // each draw while it shows.
   void setRing(const ui::Overlay::Ring& ring) { ring_ = ring; }
+  // A control drawn once more, over the controls, from the next draw on:
+  // the picture of the control being dragged, with its upper-left corner at
+  // (left, top) in window pixels. nullptr: none.
+  void setDragged(const ui::Control* control, int left = 0, int top = 0) {
+    dragged_ = control;
+    draggedAt_ = {left, top};
+  }
 
  private:
   struct Picture {
@@ -142,8 +149,8 @@ class Painter {
   void drawCheck(const ui::CheckBox& c, const SDL_Rect& box, bool focused);
   void drawButton(const ui::Button& b, const SDL_Rect& box, bool focused, bool pushed);
   void drawList(const ui::ListBox& l, const SDL_Rect& box);
-  // What lies over the controls and is none of them: the keyboard's ring
-  // and the note.
+  // What lies over the controls and is none of them: the dragged picture,
+  // the keyboard's ring and the note.
   void drawOverlay();
   // Text at a device pixel position, rasterised at `devicePx`; returns the
   // width drawn in device pixels.
@@ -168,6 +175,8 @@ class Painter {
   KeyRingPainter keyRing_;
   ui::Overlay::Ring ring_;
   std::string note_;
+  const ui::Control* dragged_ = nullptr;
+  SDL_Point draggedAt_{0, 0};
 };
 
 }  // namespace platform

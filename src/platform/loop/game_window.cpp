@@ -51,9 +51,21 @@ std::string iconName(int scale) {
 
 }  // namespace
 
+SDL_Point windowPlace(const SDL_Rect& screen, int width, int height) {
+  auto along = [](int start, int room, int size) {
+    return size <= room ? start + (room - size) / 2 : start;
+  };
+  return {along(screen.x, screen.w, width), along(screen.y, screen.h, height)};
+}
+
 void GameWindow::create(const ui::Form& form, int scale, FontLibrary& fonts) {
-  window_ = SDL_CreateWindow(form.caption().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             form.width() * scale, form.height() * scale,
+  const int w = form.width() * scale, h = form.height() * scale;
+  // The same screen the factor was chosen for; one of unknown size centres.
+  SDL_Rect screen{0, 0, 0, 0};
+  SDL_Point at{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED)};
+  if (SDL_GetDisplayBounds(0, &screen) == 0 && screen.w > 0 && screen.h > 0)
+    at = windowPlace(screen, w, h);
+  window_ = SDL_CreateWindow(form.caption().c_str(), at.x, at.y, w, h,
                              SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
   if (!window_) throw StartupError(std::string("cannot make the window: ") + SDL_GetError());
   // The X server's own button and pointer events: exact click positions, and the drag.

@@ -12,6 +12,11 @@
 
 namespace platform {
 
+// Where a window of width x height goes on a screen (its bounds): in each
+// axis centred on the screen when it fits, else at the screen's left or top
+// edge, so that the window's upper-left corner is always on the screen.
+SDL_Point windowPlace(const SDL_Rect& screen, int width, int height);
+
 class GameWindow {
  public:
   GameWindow() = default;
@@ -20,8 +25,9 @@ class GameWindow {
   ~GameWindow() { destroy(); }
 
   // Makes the hidden window for `form`: borderless, the form's size at the
-  // factor, centred, the icon, the form's caption as its title; then its
-  // renderer and painter. Throws StartupError when either cannot be made.
+  // factor, placed on the first screen by windowPlace(), the icon, the
+  // form's caption as its title; then its renderer and painter. Throws
+  // StartupError when either cannot be made.
   void create(const ui::Form& form, int scale, FontLibrary& fonts);
   // Decodes the pictures on screen at first, shapes the window by the skin
   // (the region less the skin's lime pixels) and shows it; the pictures go

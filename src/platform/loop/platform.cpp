@@ -81,6 +81,10 @@ void Platform::Impl::draw() {
   if (fonts.takeAddedFlag()) painter->forgetText();
   tips.hideIfGone();
   painter->setRing(overlay.ring());
+  if (auto dragged = controlDrag ? controlDrag->picture() : std::nullopt)
+    painter->setDragged(dragged->control, dragged->left, dragged->top);
+  else
+    painter->setDragged(nullptr);
   painter->draw(*form);
   window.present();
   form->clearDirty();
@@ -108,6 +112,7 @@ std::int64_t Platform::Impl::timeout(std::int64_t timerWait) const {
 void Platform::Impl::open(ui::Form& f) {
   trace.line("phase:run");
   form = &f;
+  controlDrag.emplace(f, scale);
   window.create(f, scale, fonts);
   trace.line("phase:window");
   window.show(f, scale, trace);
@@ -149,6 +154,7 @@ void Platform::Impl::close() {
   if (drag.active()) drag.end();
   tips.hide();
   SDL_HideWindow(window.sdl());
+  controlDrag.reset();
   form = nullptr;
 }
 

@@ -75,6 +75,7 @@ void Platform::Impl::onSysWmEvent(const SDL_Event& ev) {
 void Platform::Impl::onMotion(const SDL_MouseMotionEvent& m) {
   if (!ours(m.windowID)) return;
   if (drag.active()) return drag.motion(window.sdl(), m);
+  if (controlDrag && controlDrag->motion(m)) repaint = true;
   if (!tips.followsX()) mouseMoved(m.x, m.y);  // not on X11
 }
 
@@ -97,7 +98,8 @@ void Platform::Impl::onButtonDown(const SDL_MouseButtonEvent& b) {
     form->pointerPressed();  // the form hears of the press, which it does not get
     return;
   }
-  if (std::optional<ui::MouseButton> button = mapButton(b.button)) form->mouseDown(x, y, *button);
+  if (std::optional<ui::MouseButton> button = mapButton(b.button))
+    if (controlDrag && controlDrag->press(at.inWindow, *button)) repaint = true;
 }
 
 void Platform::Impl::onButtonUp(const SDL_MouseButtonEvent& b) {
@@ -109,7 +111,7 @@ void Platform::Impl::onButtonUp(const SDL_MouseButtonEvent& b) {
     return;
   }
   if (std::optional<ui::MouseButton> button = mapButton(b.button))
-    form->mouseUp(toWindow(at.inWindow.x), toWindow(at.inWindow.y), *button);
+    if (controlDrag && controlDrag->release(at.inWindow, *button)) repaint = true;
 }
 
 void Platform::Impl::onKeyDown(const SDL_KeyboardEvent& k) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/desktop/opener.h"
@@ -18,6 +19,7 @@
 #include "platform/loop/window_thread.h"
 #include "platform/sound/audio.h"
 #include "platform/window/button_places.h"
+#include "platform/window/control_drag.h"
 #include "platform/window/cursor_control.h"
 #include "platform/window/frame_trace.h"
 #include "platform/window/hover_tips.h"
@@ -70,6 +72,8 @@ struct Platform::Impl {
   FirstActivation firstActivation;
 
   WindowDrag drag{trace};
+  // Dragging a peg onto its hole, while the form is open.
+  std::optional<ControlDrag> controlDrag;
   ButtonPlaces buttons;
   HoverTips tips{fonts, trace};
   TextEntry text;
