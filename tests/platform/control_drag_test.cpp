@@ -32,9 +32,11 @@ class Game {
       : kind_(kind), win_(std::make_unique<app::MainWindow>(rec.services(), "tiberlund")) {
     win_->create();
     clickOn(kind.startIcon);
-    form().tick();
+    tick();
   }
   ui::Form& form() { return win_->form(); }
+  // A tick of every enabled timer: the clock moves on by a second each time.
+  void tick() { form().runTimers(clock_ += 1000); }
   ui::Control& c(const std::string& name) { return form().get<ui::Control>(name); }
   std::string hole(int n) const { return kind_.holePrefix + std::to_string(n); }
   // The centre of a control's box moved by `by`, in window pixels.
@@ -50,9 +52,9 @@ class Game {
   void jumps(const std::vector<std::pair<int, int>>& moves) {
     for (auto [from, to] : moves) {
       clickOn(hole(from));
-      form().tick();
+      tick();
       clickOn(hole(to));
-      form().tick();
+      tick();
     }
   }
 
@@ -87,6 +89,7 @@ class Game {
  private:
   const BoardKind& kind_;
   std::unique_ptr<app::MainWindow> win_;
+  std::int64_t clock_ = 0;
 };
 
 auto fields(const core::GameState& s) {
@@ -189,7 +192,7 @@ TEST(ControlDrag, ADropIsThePegsClickAndTheHolesAtEachFactor) {
         g->jumps(tc.before);
         for (const std::string& name : tc.clicked) {
           g->clickOn(name);
-          g->form().tick();
+          g->tick();
         }
       }
       const SDL_Point press = byDrag.at(tc.from, tc.grab);
@@ -197,13 +200,13 @@ TEST(ControlDrag, ADropIsThePegsClickAndTheHolesAtEachFactor) {
 
       if (tc.drops) {
         byClicks.form().click(press.x, press.y);
-        byClicks.form().tick();
+        byClicks.tick();
         byClicks.form().click(release.x, release.y);
       } else {
         byClicks.form().mouseDown(press.x, press.y);
         byClicks.form().mouseUp(release.x, release.y);
       }
-      byClicks.form().tick();
+      byClicks.tick();
 
       platform::ControlDrag drag(byDrag.form(), k);
       const ui::Control* peg = byDrag.form().hitTest(press.x, press.y);
@@ -221,7 +224,7 @@ TEST(ControlDrag, ADropIsThePegsClickAndTheHolesAtEachFactor) {
       bool shown = false;
       for (SDL_Point p : path) {
         drag.motion(motion(device(p, k / 2)));
-        byDrag.form().tick();
+        byDrag.tick();
         if (auto pic = drag.picture()) {
           shown = true;
           // The peg's picture stays under the pointer where it was taken;
@@ -237,7 +240,7 @@ TEST(ControlDrag, ADropIsThePegsClickAndTheHolesAtEachFactor) {
       EXPECT_EQ(shown, far) << "the picture shows only once the pointer has moved 4 pixels";
       EXPECT_EQ(drag.release(device(release, 0), ui::MouseButton::Left), shown);
       EXPECT_FALSE(drag.picture());
-      byDrag.form().tick();
+      byDrag.tick();
 
       expectSame(byDrag.state(), byClicks.state());
     }
@@ -262,7 +265,7 @@ TEST(ControlDrag, AMotionWithoutTheButtonEndsADragWhoseReleaseNeverCame) {
   EXPECT_FALSE(drag.picture());
   EXPECT_FALSE(drag.motion(motion({hole.x * 2 + 2, hole.y * 2}, SDL_BUTTON_LMASK)));
   drag.release({hole.x * 2, hole.y * 2}, ui::MouseButton::Left);
-  game.form().tick();
+  game.tick();
   expectSame(game.state(), before);
 }
 
