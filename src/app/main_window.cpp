@@ -219,7 +219,10 @@ void MainWindow::wire() {
     hole.onClick = [this, &hole] { triangle_.buttonb5Click(hole); };
   }
   // Either board's pegs can be dragged onto its holes: the drop is the
-  // peg's click, then the hole's.
+  // peg's click, then the hole's. A chosen peg lies under its mark: the mark
+  // carries it, and its drop is the hole's click alone.
+  for (const char* mark : {"bily", "bily2"})
+    form_.get<ui::Control>(mark).setDraggable(true, false);
   for (int n = 1; n <= game::kCrossPegs; ++n)
     form_.get<ui::Control>("small" + std::to_string(n)).setDraggable(true);
   for (int n = 1; n <= game::kCrossHoles; ++n)

@@ -72,8 +72,14 @@ class Control {
   std::function<void()> onClick;
   // Whether a left press on the control can carry it onto a drop target,
   // and whether the control takes what is dropped on it (ui::DragAndDrop).
+  // A control that carries only (`clicksOnDrop` false) stands for something
+  // chosen already: its drop is the target's click alone, without its own.
   bool draggable() const { return draggable_; }
-  void setDraggable(bool d) { draggable_ = d; }
+  bool clicksOnDrop() const { return clicksOnDrop_; }
+  void setDraggable(bool d, bool clicksOnDrop = true) {
+    draggable_ = d;
+    clicksOnDrop_ = clicksOnDrop;
+  }
   bool dropTarget() const { return dropTarget_; }
   void setDropTarget(bool d) { dropTarget_ = d; }
 
@@ -93,6 +99,7 @@ class Control {
   std::string hint_;
   CursorShape cursor_ = CursorShape::Default;
   bool draggable_ = false;
+  bool clicksOnDrop_ = true;
   bool dropTarget_ = false;
 };
 

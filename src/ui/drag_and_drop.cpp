@@ -31,7 +31,12 @@ void DragAndDrop::mouseUp(int x, int y, MouseButton button) {
   // at the press point, and nothing has come over it there.
   if (dragged && target && target != carried && target->dropTarget() &&
       form_.hitTest(pressX_, pressY_) == carried) {
-    form_.mouseUp(pressX_, pressY_);
+    // The press's own click, or for a control that only carries, a release
+    // away from it, which clicks nothing.
+    if (carried->clicksOnDrop())
+      form_.mouseUp(pressX_, pressY_);
+    else
+      form_.mouseUp(x, y);
     form_.click(x, y);
     return;
   }

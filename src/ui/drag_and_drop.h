@@ -5,7 +5,8 @@
 // kThreshold window pixels or more from the press (in either axis), and a
 // release over a control marked as a drop target play the two clicks that
 // the same move takes by clicking: the click on the dragged control at the
-// press point, then a press and a release at the release point, both
+// press point (none for a control that only carries: see
+// Control::setDraggable), then a press and a release at the release point, both
 // through the form's own hit test, so every handler runs as it would for
 // those two clicks. Every other release is the form's own: over the pressed
 // control it is a click (a shaky click, or a drag that came back), anywhere

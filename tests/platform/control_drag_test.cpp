@@ -129,6 +129,7 @@ struct DragCase {
   SDL_Point drop;
   bool drops;           // the drag is the two clicks; else the press and release alone
   SDL_Point via{0, 0};  // a place on the way, from the press; none at 0, 0
+  bool chosen = false;  // the press is on the chosen peg's mark: a drop is the hole's click alone
 };
 
 // Window pixels from a to b, in `steps` even steps after a.
@@ -177,6 +178,14 @@ TEST(ControlDrag, ADropIsThePegsClickAndTheHolesAtEachFactor) {
        true},
       {"Triangle: a release on another peg", tri, {}, {}, "buttonb12", {0, 0}, "buttonb13",
        {0, 0}, false},
+      {"Cross: the chosen peg carried by its mark jumps", cross, {}, {"small15"}, "button15",
+       {0, 0}, "button17", {0, 0}, true, {0, 0}, true},
+      {"Cross: the chosen peg carried to no jump's hole drops the choice", cross, {{15, 17}},
+       {"small14"}, "button14", {0, 0}, "button16", {0, 0}, true, {0, 0}, true},
+      {"Cross: the mark released on the skin", cross, {}, {"small15"}, "button15", {0, 0}, "",
+       {20, 420}, false, {0, 0}, true},
+      {"Triangle: the chosen peg carried by its mark jumps", tri, {}, {"smallb11"}, "buttonb12",
+       {0, 0}, "buttonb5", {0, 0}, true, {0, 0}, true},
   };
   // clang-format on
   for (int k : {1, 2, 3})
@@ -198,7 +207,9 @@ TEST(ControlDrag, ADropIsThePegsClickAndTheHolesAtEachFactor) {
       const SDL_Point press = byDrag.at(tc.from, tc.grab);
       const SDL_Point release = tc.to.empty() ? tc.drop : byDrag.at(tc.to, tc.drop);
 
-      if (tc.drops) {
+      if (tc.drops && tc.chosen) {
+        byClicks.form().click(release.x, release.y);
+      } else if (tc.drops) {
         byClicks.form().click(press.x, press.y);
         byClicks.tick();
         byClicks.form().click(release.x, release.y);
@@ -211,6 +222,7 @@ TEST(ControlDrag, ADropIsThePegsClickAndTheHolesAtEachFactor) {
       platform::ControlDrag drag(byDrag.form(), k);
       const ui::Control* peg = byDrag.form().hitTest(press.x, press.y);
       ASSERT_TRUE(peg && peg->draggable()) << "no peg at the press";
+      EXPECT_EQ(peg->clicksOnDrop(), !tc.chosen) << "the chosen peg's mark only carries";
       const SDL_Point pegAt{peg->windowLeft(), peg->windowTop()};
       EXPECT_FALSE(drag.press(device(press, k - 1), ui::MouseButton::Left));
       std::vector<SDL_Point> path;
