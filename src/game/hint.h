@@ -30,7 +30,7 @@ struct HintResult {
   enum class Kind {
     Chosen,   // the peg of a winning jump was chosen; `to` is where it jumps
     Target,   // the chosen peg has a winning jump; `to` is its hole; nothing else changed
-    NoWin,    // no line of jumps leaves one peg: "wrong" was requested
+    NoWin,    // no line of jumps leaves one peg: nothing changed
     Won,      // one peg is left already: nothing to do
     Covered,  // a panel covers the board: nothing was clicked
   };
@@ -44,8 +44,8 @@ struct HintResult {
 // winning jump is chosen through clicks at window points (its own handler,
 // through the real hit test); a peg already chosen that has a winning jump is
 // kept and its target reported; another chosen peg is first dropped as a
-// click on it would drop it. With no win: the "wrong" sound. Changes no score
-// and no counter.
+// click on it would drop it. With no win nothing happens (no sound either:
+// the caller tells it). Changes no score and no counter.
 HintResult hint(const core::Context& ctx, Solver& solver);
 // The same with an answer found before (on a worker); `asked` is the position
 // it answers. When the board has changed since, nothing happens and nullopt
