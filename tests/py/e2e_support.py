@@ -246,6 +246,44 @@ def shape_rectangles(display, wid, kind=0):
         x.XCloseDisplay(dpy)
 
 
+def cursor_image(display):
+    """The cursor the X server shows at the pointer now, as (width, height,
+    hotspot x, hotspot y, pixels as ARGB numbers): read with libXfixes itself."""
+    import ctypes
+    import ctypes.util
+
+    x = ctypes.CDLL(ctypes.util.find_library("X11"))
+    xfixes = ctypes.CDLL(ctypes.util.find_library("Xfixes"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x.XFree.argtypes = [ctypes.c_void_p]
+
+    class XFixesCursorImage(ctypes.Structure):
+        _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                    ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort),
+                    ("yhot", ctypes.c_ushort), ("cursor_serial", ctypes.c_ulong),
+                    ("pixels", ctypes.POINTER(ctypes.c_ulong)), ("atom", ctypes.c_ulong),
+                    ("name", ctypes.c_char_p)]
+
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(XFixesCursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    dpy = x.XOpenDisplay(display.encode())
+    if not dpy:
+        raise RuntimeError(f"cannot open display {display}")
+    try:
+        image = xfixes.XFixesGetCursorImage(dpy)
+        if not image:
+            raise RuntimeError("the X server tells no cursor image")
+        c = image.contents
+        out = (c.width, c.height, c.xhot, c.yhot,
+               tuple(c.pixels[i] & 0xFFFFFFFF for i in range(c.width * c.height)))
+        x.XFree(image)
+        return out
+    finally:
+        x.XCloseDisplay(dpy)
+
+
 def missing_tools(extra=()):
     """Why the runs cannot happen here, or None."""
     if not BINARY or not os.path.exists(BINARY):
@@ -431,17 +469,17 @@ class Run:
         return (num("Absolute upper-left X"), num("Absolute upper-left Y"), num("Width"),
                 num("Height"))
 
-    def click(self, point, settle=0.15, within=(0, 0)):
-        """A left click at a window position; `within`: how many device pixels
-        into that window pixel's block."""
+    def click(self, point, settle=0.15, within=(0, 0), button=1):
+        """A left click (or of another `button`) at a window position;
+        `within`: how many device pixels into that window pixel's block."""
         k = self.scale
         sx = self.origin[0] + point[0] * k + within[0]
         sy = self.origin[1] + point[1] * k + within[1]
         if (sx, sy) == self.pointer:
             # "mousemove --sync" waits for a motion that never comes when it is there already.
-            self.xdotool("click", "1")
+            self.xdotool("click", str(button))
         else:
-            self.xdotool("mousemove", "--sync", str(sx), str(sy), "click", "1")
+            self.xdotool("mousemove", "--sync", str(sx), str(sy), "click", str(button))
         self.pointer = (sx, sy)
         time.sleep(settle)
 

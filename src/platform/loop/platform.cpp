@@ -94,6 +94,13 @@ void Platform::Impl::drawIfNeeded() {
   if (Painter* painter = window.painter(); form && painter && overlay.updateNote(now())) {
     painter->setNote(overlay.note());
     repaint = true;
+    if (trace.on()) {
+      // One word, as every trace line's what: the note's text with "_" for
+      // its spaces (none: the note went).
+      std::string what = "note:" + overlay.note();
+      std::replace(what.begin(), what.end(), ' ', '_');
+      trace.line(what.c_str());
+    }
   }
   if (form && (form->dirty() || repaint)) draw();
 }
