@@ -8,6 +8,7 @@ and the files it writes. Everything started is stopped again, whatever happens.
 Environment: TIBERLUND_BINARY (the built game), TIBERLUND_SOURCE_DIR (the repo),
 TIBERLUND_BUILD_DIR (the build directory, for generated/settings.h).
 """
+import contextlib
 import os
 import re
 import shutil
@@ -208,6 +209,26 @@ def close_request(display, wid):
         x.XCloseDisplay(dpy)
 
 
+@contextlib.contextmanager
+def x_display(display):
+    """libX11 and a connection of its own to `display`, for one scope: (lib, Display*)."""
+    import ctypes
+    import ctypes.util
+
+    x = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x.XFree.argtypes = [ctypes.c_void_p]
+    dpy = x.XOpenDisplay(display.encode())
+    if not dpy:
+        raise RuntimeError(f"cannot open display {display}")
+    try:
+        yield x, dpy
+    finally:
+        x.XCloseDisplay(dpy)
+
+
 def shape_rectangles(display, wid, kind=0):
     """The rectangles (x, y, w, h) of a window's shape as the X server holds
     them (its own banded form, which is one for a given set of pixels): kind
@@ -215,12 +236,7 @@ def shape_rectangles(display, wid, kind=0):
     import ctypes
     import ctypes.util
 
-    x = ctypes.CDLL(ctypes.util.find_library("X11"))
     xext = ctypes.CDLL(ctypes.util.find_library("Xext"))
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    x.XFree.argtypes = [ctypes.c_void_p]
 
     class XRectangle(ctypes.Structure):
         _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
@@ -230,10 +246,7 @@ def shape_rectangles(display, wid, kind=0):
     xext.XShapeGetRectangles.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
                                          ctypes.POINTER(ctypes.c_int),
                                          ctypes.POINTER(ctypes.c_int)]
-    dpy = x.XOpenDisplay(display.encode())
-    if not dpy:
-        raise RuntimeError(f"cannot open display {display}")
-    try:
+    with x_display(display) as (x, dpy):
         count, ordering = ctypes.c_int(0), ctypes.c_int(0)
         rects = xext.XShapeGetRectangles(dpy, int(wid), kind, ctypes.byref(count),
                                          ctypes.byref(ordering))
@@ -242,8 +255,6 @@ def shape_rectangles(display, wid, kind=0):
         if rects:
             x.XFree(rects)
         return out
-    finally:
-        x.XCloseDisplay(dpy)
 
 
 def cursor_image(display):
@@ -252,12 +263,7 @@ def cursor_image(display):
     import ctypes
     import ctypes.util
 
-    x = ctypes.CDLL(ctypes.util.find_library("X11"))
     xfixes = ctypes.CDLL(ctypes.util.find_library("Xfixes"))
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    x.XFree.argtypes = [ctypes.c_void_p]
 
     class XFixesCursorImage(ctypes.Structure):
         _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
@@ -268,10 +274,7 @@ def cursor_image(display):
 
     xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(XFixesCursorImage)
     xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
-    dpy = x.XOpenDisplay(display.encode())
-    if not dpy:
-        raise RuntimeError(f"cannot open display {display}")
-    try:
+    with x_display(display) as (x, dpy):
         image = xfixes.XFixesGetCursorImage(dpy)
         if not image:
             raise RuntimeError("the X server tells no cursor image")
@@ -280,8 +283,6 @@ def cursor_image(display):
                tuple(c.pixels[i] & 0xFFFFFFFF for i in range(c.width * c.height)))
         x.XFree(image)
         return out
-    finally:
-        x.XCloseDisplay(dpy)
 
 
 def missing_tools(extra=()):

@@ -10,6 +10,7 @@ and a note below the flags tells whether the server took the message: one
 that takes it, one that refuses it, one that hangs up. While the exchange runs
 the note says it is sending and the pointer is the busy cursor.
 """
+import contextlib
 import email
 import email.header
 import email.policy
@@ -94,15 +95,24 @@ def type_into(run, box, text):
     run.type(text)
 
 
-def send_best_scores(checks):
+@contextlib.contextmanager
+def smtp_server(handler):
+    """aiosmtpd with `handler` on a free loopback port, for one scope: the port."""
     from aiosmtpd.controller import Controller
 
-    mailbox = setting("scoreMailbox")
-    recorder = Recorder()
     port = free_port()
-    server = Controller(recorder, hostname="127.0.0.1", port=port)
+    server = Controller(handler, hostname="127.0.0.1", port=port)
     server.start()
     try:
+        yield port
+    finally:
+        server.stop()
+
+
+def send_best_scores(checks):
+    mailbox = setting("scoreMailbox")
+    recorder = Recorder()
+    with smtp_server(recorder) as port:
         with Run(env=TRACE) as run:
             run.click(CROSS_ICON)
             run.wait_gone("welcome", (27, 23), box=(20, 20, 460, 120), share=0.3)
@@ -147,18 +157,11 @@ def send_best_scores(checks):
                          told[-2:] == [SENDING, SENT], repr(told))
             checks.check("the note shows below the flags", note_box(run.shot()) is not None)
             checks.check("the game still runs", run.game.poll() is None, run.stderr())
-    finally:
-        server.stop()
 
 
 def a_refused_send_tells_it(checks):
-    from aiosmtpd.controller import Controller
-
     refuser = Refuser()
-    port = free_port()
-    server = Controller(refuser, hostname="127.0.0.1", port=port)
-    server.start()
-    try:
+    with smtp_server(refuser) as port:
         with Run(env=TRACE) as run:
             board = open_form(run)
             type_into(run, MAIL_BOX, ADDRESS)
@@ -172,8 +175,6 @@ def a_refused_send_tells_it(checks):
             alike = run.wait_like(board, PANELS_RECT)
             checks.check("the panels close all the same", alike >= 0.98, f"{alike:.2f}")
             checks.check("the server took no message", refuser.count() == 0)
-    finally:
-        server.stop()
 
 
 class SilentServer:

@@ -22,8 +22,8 @@ import email.policy
 import subprocess
 import sys
 
-from e2e_support import CROSS_ICON, Run, free_port, main, menu_entry, wait_for
-from test_send_e2e import (MAIL_BOX, NAME_BOX, SEND, SEND_LINK, SERVER_BOX, Recorder,
+from e2e_support import CROSS_ICON, Run, main, menu_entry, wait_for
+from test_send_e2e import (MAIL_BOX, NAME_BOX, SEND, SEND_LINK, SERVER_BOX, Recorder, smtp_server,
                            type_into)
 
 ADDRESS = "player@example.net"
@@ -42,13 +42,8 @@ def fill_with_ctrl_a(run, port):
 def send_typed(checks, what, type_nickname, fill=fill_with_ctrl_a):
     """Types the nickname, then `fill` types the rest, and the form is sent;
     the subject of the message the server got, or None."""
-    from aiosmtpd.controller import Controller
-
     recorder = Recorder()
-    port = free_port()
-    server = Controller(recorder, hostname="127.0.0.1", port=port)
-    server.start()
-    try:
+    with smtp_server(recorder) as port:
         with Run() as run:
             run.run(["setxkbmap", "cz"])
             run.click(CROSS_ICON)
@@ -66,8 +61,6 @@ def send_typed(checks, what, type_nickname, fill=fill_with_ctrl_a):
                              recorder.messages[0][0] == ADDRESS, repr(recorder.messages[0][0]))
                 return subject_of(recorder.messages[0][2])
             return None
-    finally:
-        server.stop()
 
 
 def dead_keys_and_letters(checks):

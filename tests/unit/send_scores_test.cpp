@@ -275,7 +275,7 @@ class SendScoresToAServer : public WindowTest {
 
 TEST_F(SendScoresToAServer, ANoteTellsWhetherTheServerTookTheMessage) {
   {
-    SCOPED_TRACE("a server that takes it");
+    SCOPED_TRACE("a server that takes it, then nobody listening there");
     smtp_test::TempDir dir;
     ASSERT_TRUE(dir.ok());
     smtp_test::RecordingServer server(dir.path());
@@ -283,6 +283,7 @@ TEST_F(SendScoresToAServer, ANoteTellsWhetherTheServerTookTheMessage) {
     EXPECT_EQ(sendTo(server.port()), "Skóre odesláno");
     server.stop();
     EXPECT_EQ(server.messages().size(), 1u) << server.log();
+    EXPECT_EQ(sendTo(server.port()), "Skóre se nepodařilo odeslat");
   }
   {
     SCOPED_TRACE("a server that refuses the recipient");
@@ -293,20 +294,6 @@ TEST_F(SendScoresToAServer, ANoteTellsWhetherTheServerTookTheMessage) {
     EXPECT_EQ(sendTo(server.port()), "Skóre se nepodařilo odeslat");
     server.stop();
     EXPECT_TRUE(server.messages().empty()) << server.log();
-  }
-  {
-    SCOPED_TRACE("nobody listening");
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const std::string port = std::to_string(ntohs(address.sin_port));
-    ::close(fd);  // a port that was free a moment ago, where nothing listens
-    EXPECT_EQ(sendTo(port), "Skóre se nepodařilo odeslat");
   }
   EXPECT_TRUE(rec.errors.shown.empty());
 }
