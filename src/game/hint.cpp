@@ -95,7 +95,6 @@ std::optional<HintResult> applyHint(const core::Context& ctx, const BoardImages&
   HintResult r;
   r.board = now.board;
   if (!answer.win) {
-    ctx.soundRequest("wrong");
     r.kind = HintResult::Kind::NoWin;
     return r;
   }

@@ -57,7 +57,7 @@ struct HintResult {
   enum class Kind {
     Chosen,   // the peg of a winning jump was chosen; `to` is where it jumps
     Target,   // the chosen peg has a winning jump; `to` is its hole; nothing else changed
-    NoWin,    // no line of jumps leaves one peg: "wrong" was requested
+    NoWin,    // no line of jumps leaves one peg: nothing changed
     Won,      // one peg is left already: nothing to do
     Covered,  // a panel covers the board: nothing was clicked
   };
@@ -74,8 +74,9 @@ struct HintResult {
 // possible the peg of a winning jump is chosen through clicks at window
 // points (its own handler, through the real hit test); a peg already chosen
 // that has a winning jump is kept and its target reported; another chosen
-// peg is first dropped as a click on it would drop it. With no win: the
-// "wrong" sound. Changes no score and no counter. When the board has
+// peg is first dropped as a click on it would drop it. With no win nothing
+// happens (no sound either: the caller tells it). Changes no score and no
+// counter. When the board has
 // changed since `asked`, nothing happens and nullopt comes back: ask again.
 std::optional<HintResult> applyHint(const core::Context& ctx, const BoardImages& images,
                                     const BoardPosition& asked, const SolverAnswer& answer,

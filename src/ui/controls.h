@@ -229,24 +229,46 @@ struct KeyPress {
 };
 
 // A one-line edit box holding UTF-8 text, with a caret and a selection.
+//
+// The text the program sets is the box's initial text. Until the user edits
+// it, a click that gives the box the focus selects the whole text (as Tab
+// does), so that typing replaces it; once edited, a click places the caret.
+// Ctrl+C, Ctrl+X and Ctrl+V copy, cut and paste through the form's
+// clipboard; text the user selects becomes the primary selection, and the
+// middle button pastes the primary selection where it is pressed (over the
+// initial text: in its place).
 class EditBox : public Control {
  public:
   EditBox(Form* form, std::string name, Control* parent)
       : Control(form, Kind::Edit, std::move(name), parent) {}
   const std::string& text() const { return text_; }
+  // Sets the initial text: the caret at its end, not edited.
   void setText(std::string t);
+  // Whether the user has changed the text since it was set.
+  bool edited() const { return edited_; }
   // Byte offsets into the text, always on code point boundaries.
   std::size_t caret() const { return caret_; }
   std::size_t anchor() const { return anchor_; }
   bool hasSelection() const { return caret_ != anchor_; }
+  std::string selectedText() const;
   void setCaret(std::size_t pos, bool extendSelection = false);
   void selectAll();
   // Replaces the selection (if any) with text, dropping control characters
-  // and invalid UTF-8.
+  // and invalid UTF-8: an edit of the user's.
   void insert(std::string_view text);
   // Handles an editing key; returns whether the key was used.
   bool key(Key k, bool shift);
+  // The same for a key press with its modifiers, with the clipboard's keys.
+  bool key(const KeyPress& k);
   std::size_t maxLength = 256;
+
+  // The form's mouse: a press of the left button on the box, before the
+  // press gives it the focus; the release of that press at window x, over
+  // the box; a press of the middle button at window x, which gives the box
+  // the focus and pastes the primary selection.
+  void pressed();
+  void released(int x);
+  void middlePressed(int x);
 
   // Where the text starts inside the box, and how far a focused box scrolls
   // its text to the left so that the caret, `caretX` pixels into the text,
@@ -260,8 +282,20 @@ class EditBox : public Control {
 
  private:
   void eraseSelection();
+  void paste(std::string_view text);
+  bool focused() const;
+  // The text's width up to a byte offset, as the form measures it.
+  int widthTo(std::size_t end) const;
+  // The offset of the character boundary nearest window x, the text
+  // scrolled by `scroll`.
+  std::size_t offsetAt(int x, int scroll) const;
+  // Makes the selection, if any, the primary selection.
+  void offerSelection() const;
   std::string text_;
   std::size_t caret_ = 0, anchor_ = 0;
+  bool edited_ = false;
+  int pressScroll_ = 0;        // how far the text was scrolled when pressed
+  bool pressFocuses_ = false;  // the press gave the box the focus
 };
 
 // A push button with a caption in the edit boxes' font. While the left

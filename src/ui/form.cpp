@@ -89,17 +89,18 @@ void Form::pointerPressed() {
 void Form::mouseDown(int x, int y, MouseButton button) {
   pointerPressed();
   if (button == MouseButton::Right) rightPressed_ = hitTest(x, y);
+  if (button == MouseButton::Middle) {
+    if (Control* c = hitTest(x, y); c && c->kind() == Kind::Edit) {
+      activity_ = true;
+      static_cast<EditBox*>(c)->middlePressed(x);
+    }
+    return;
+  }
   if (button != MouseButton::Left) return;
   pressed_ = hitTest(x, y);
   pressedUnderPointer_ = true;
   if (pushed()) markDirty();
-  pressScroll_ = 0;
-  if (pressed_ && pressed_->kind() == Kind::Edit) {
-    auto* e = static_cast<EditBox*>(pressed_);
-    int caretX =
-        textWidth("", EditBox::kFontPx, false, std::string_view(e->text()).substr(0, e->caret()));
-    pressScroll_ = e->scrollFor(caretX, focused_ == e);
-  }
+  if (pressed_ && pressed_->kind() == Kind::Edit) static_cast<EditBox*>(pressed_)->pressed();
   if (pressed_ && pressed_->focusable()) setFocus(pressed_);
 }
 
@@ -116,23 +117,7 @@ void Form::mouseUp(int x, int y, MouseButton button) {
   pressed_ = nullptr;
   if (!pressed || hitTest(x, y) != pressed || !pressed->showing()) return;
   if (pressed->kind() == Kind::Check) static_cast<CheckBox*>(pressed)->toggle();
-  if (pressed->kind() == Kind::Edit) {
-    auto* e = static_cast<EditBox*>(pressed);
-    // Put the caret at the character nearest the click.
-    int rel = x - e->windowLeft() - 2 - EditBox::kTextLeft + pressScroll_;
-    std::size_t best = 0;
-    for (std::size_t i = 0;;) {
-      int w = textWidth("", EditBox::kFontPx, false, std::string_view(e->text()).substr(0, i));
-      if (w <= rel) best = i;
-      if (i >= e->text().size()) break;
-      std::size_t n = i + 1;
-      while (n < e->text().size() && (static_cast<unsigned char>(e->text()[n]) & 0xC0) == 0x80) ++n;
-      int wn = textWidth("", EditBox::kFontPx, false, std::string_view(e->text()).substr(0, n));
-      if (rel >= (w + wn) / 2) best = n;
-      i = n;
-    }
-    e->setCaret(best);
-  }
+  if (pressed->kind() == Kind::Edit) static_cast<EditBox*>(pressed)->released(x);
   if (pressed->onClick) dispatch(pressed->onClick);
 }
 
@@ -195,7 +180,7 @@ void Form::key(const KeyPress& k) {
   }
   if (focused_ && focused_->kind() == Kind::Edit) {
     activity_ = true;
-    if (static_cast<EditBox*>(focused_)->key(k.key, k.shift)) return;
+    if (static_cast<EditBox*>(focused_)->key(k)) return;
   } else if (focused_ && focused_->kind() == Kind::Check && k.key == Key::Space) {
     activity_ = true;
     static_cast<CheckBox*>(focused_)->toggle();

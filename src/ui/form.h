@@ -70,7 +70,8 @@ class Form : public Control {
 
   // Mouse and keyboard input in window coordinates. A click is a press and a
   // release over the same control; the control that got the press keeps the
-  // mouse until the release.
+  // mouse until the release. A press of the middle button on an edit box
+  // pastes the primary selection there.
   void mouseDown(int x, int y, MouseButton button = MouseButton::Left);
   void mouseUp(int x, int y, MouseButton button = MouseButton::Left);
   void click(int x, int y) {
@@ -84,10 +85,10 @@ class Form : public Control {
   const Control* pushed() const;
   void key(Key k, bool shift = false) { key(KeyPress{k, 0, shift}); }
   // A key goes to the focused control when that control uses it (editing
-  // keys in an edit box, Space on a check box or a button), Enter presses
-  // the default button when one shows, Tab moves the focus while a control
-  // that takes it shows; every other key goes to onKey. While the error box
-  // is open keys and text are dropped.
+  // keys and clipboard keys in an edit box, Space on a check box or a
+  // button), Enter presses the default button when one shows, Tab moves the
+  // focus while a control that takes it shows; every other key goes to
+  // onKey. While the error box is open keys and text are dropped.
   void key(const KeyPress& k);
   void textInput(std::string_view utf8);
   std::function<void(const KeyPress&)> onKey;
@@ -183,7 +184,6 @@ class Form : public Control {
   Control* pressed_ = nullptr;
   bool pressedUnderPointer_ = false;  // the pointer is over pressed_
   Control* rightPressed_ = nullptr;
-  int pressScroll_ = 0;  // how far the pressed edit box was scrolled when pressed
   Control* focused_ = nullptr;
   Control* dragControl_ = nullptr;
   int errorShowing_ = 0;

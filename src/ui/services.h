@@ -47,6 +47,11 @@ class CursorService {
  public:
   virtual ~CursorService() = default;
   virtual void setScreenCursor(const CursorImage* image) = 0;
+  // While busy, the desktop's busy cursor shows over the whole window,
+  // whatever the controls or a screen-wide cursor ask for; after it the
+  // cursor that was shown before comes back (a screen-wide cursor set
+  // meanwhile takes its place).
+  virtual void setBusy(bool busy) = 0;
 };
 
 // Opens a web address or a local file with the desktop's opener, without
@@ -119,6 +124,22 @@ class Overlay {
   // A note shown over the window for a few seconds; each one replaces the
   // one before.
   virtual void showNote(const std::string& text) = 0;
+  // A note shown until the next one replaces it: what long work is doing
+  // while it runs.
+  virtual void holdNote(const std::string& text) = 0;
+};
+
+// The desktop's clipboard as X11 has it: the clipboard proper, which copy
+// and cut fill and paste reads, and the primary selection, the text the user
+// selected last in any program, which the middle mouse button pastes.
+class Clipboard {
+ public:
+  enum class Which { Clipboard, Primary };
+  virtual ~Clipboard() = default;
+  // The text held there now; empty when none is.
+  virtual std::string text(Which which) = 0;
+  // Puts text there (this program holds it from now on).
+  virtual void setText(Which which, const std::string& text) = 0;
 };
 
 struct Services {
@@ -132,6 +153,7 @@ struct Services {
   LongWork* longWork = nullptr;
   WindowThread* thread = nullptr;
   Overlay* overlay = nullptr;
+  Clipboard* clipboard = nullptr;
 };
 
 }  // namespace ui

@@ -1,6 +1,6 @@
 // The overlay over the game window: a ring asks for a redraw only when a ring
 // that shows comes, goes or moves, and a note shows for its time from the
-// first frame after it was asked for.
+// first frame after it was asked for (a held one until the next).
 #include "platform/draw/window_overlay.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +78,19 @@ TEST_F(Overlay, ANoteShowsForItsTimeFromTheFirstUpdateAfterItWasShown) {
   EXPECT_TRUE(overlay.updateNote(10001));
   EXPECT_EQ(overlay.note(), "");
   EXPECT_EQ(overlay.noteEnd(), -1);
+}
+
+TEST_F(Overlay, AHeldNoteShowsUntilTheNextOneReplacesIt) {
+  overlay.holdNote("Sending");
+  ASSERT_TRUE(overlay.updateNote(1000));
+  EXPECT_EQ(overlay.note(), "Sending");
+  EXPECT_EQ(overlay.noteEnd(), -1);
+  EXPECT_FALSE(overlay.updateNote(1000 + 10 * platform::kNoteMs));
+  EXPECT_EQ(overlay.note(), "Sending");
+  overlay.showNote("Scores sent");  // this one for its time again
+  ASSERT_TRUE(overlay.updateNote(50000));
+  EXPECT_EQ(overlay.note(), "Scores sent");
+  EXPECT_EQ(overlay.noteEnd(), 50000 + platform::kNoteMs);
 }
 
 }  // namespace

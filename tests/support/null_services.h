@@ -15,7 +15,6 @@
 
 namespace testing_support {
 
-
 class RecordingSoundPlayer : public ui::SoundPlayer {
  public:
   void play(const std::string& name) override { played.push_back(name); }
@@ -52,8 +51,14 @@ class RecordingCursors : public ui::CursorService {
     ++calls;
     current = image ? std::optional<ui::CursorImage>(*image) : std::nullopt;
   }
+  void setBusy(bool on) override {
+    busy = on;
+    busyChanges.push_back(on);
+  }
   int calls = 0;
   std::optional<ui::CursorImage> current;
+  bool busy = false;
+  std::vector<bool> busyChanges;
 };
 
 class RecordingOpener : public ui::Opener {
@@ -139,13 +144,31 @@ class RecordingOverlay : public ui::Overlay {
   }
   const Ring& ring() const override { return ring_; }
   void showNote(const std::string& text) override { notes.push_back(text); }
+  void holdNote(const std::string& text) override {
+    notes.push_back(text);
+    held.push_back(text);
+  }
   // The ring the platform draws now, or nullptr.
   const Ring* ringShown() const { return ring_.shows() ? &ring_ : nullptr; }
   int ringChanges = 0;
-  std::vector<std::string> notes;
+  std::vector<std::string> notes;  // all of them, in order
+  std::vector<std::string> held;   // those shown until the next
 
  private:
   Ring ring_;
+};
+
+// The clipboard and the primary selection as plain texts, with every text
+// put there in order.
+class RecordingClipboard : public ui::Clipboard {
+ public:
+  std::string text(Which which) override { return which == Which::Primary ? primary : clipboard; }
+  void setText(Which which, const std::string& text) override {
+    (which == Which::Primary ? primary : clipboard) = text;
+    (which == Which::Primary ? primarySets : clipboardSets).push_back(text);
+  }
+  std::string clipboard, primary;
+  std::vector<std::string> clipboardSets, primarySets;
 };
 
 struct RecordingServices {
@@ -159,9 +182,10 @@ struct RecordingServices {
   InlineWork longWork;
   PostedWork posted;
   RecordingOverlay overlay;
+  RecordingClipboard clipboard;
   ui::Services services() {
-    return ui::Services{&sound, &music,    &fonts,  &cursors, &opener,
-                    &errors, &text,    &longWork, &posted, &overlay};
+    return ui::Services{&sound, &music,    &fonts,  &cursors, &opener,   &errors,
+                        &text,  &longWork, &posted, &overlay, &clipboard};
   }
 };
 

@@ -163,16 +163,108 @@ TEST_F(FormTest, EditBoxEditsUtf8Text) {
   EXPECT_EQ(b->text(), "pegfan");
 }
 
-TEST_F(FormTest, AClickPutsTheCaretAtTheCharacterShownThere) {
+TEST_F(FormTest, AClickPutsTheCaretAtTheCharacterShownThereOnceTheTextIsEdited) {
   // 8 pixels a character; the box is 80 wide, so its text starts at x 105.
-  a->setText("abcdefghij");
+  form.setFocus(a);
+  form.textInput("abcdefghij");
+  form.setFocus(nullptr);
   form.click(100 + 5 + 8 * 4 + 1, 10);
   EXPECT_EQ(a->caret(), 4u);
+  EXPECT_FALSE(a->hasSelection());
   // A focused box with more text than room shows its end: the same point
   // then lies over a later character.
-  a->setText("abcdefghijklmnopqrst");  // 160 px, caret at the end: scrolled by 89
+  form.key(ui::Key::End);
+  form.textInput("klmnopqrst");  // 160 px, caret at the end: scrolled by 89
   form.click(100 + 5 + 1, 10);
   EXPECT_EQ(a->caret(), 11u);
+}
+
+TEST_F(FormTest, AClickThatFocusesABoxWithItsInitialTextSelectsItAll) {
+  a->setText("přezdívka");
+  form.click(100 + 5 + 8 * 4 + 1, 10);
+  EXPECT_EQ(form.focused(), a);
+  EXPECT_EQ(a->selectedText(), "přezdívka");
+  // A second click in the box it has already: the caret goes there.
+  form.click(100 + 5 + 8 * 4 + 1, 10);
+  EXPECT_EQ(a->caret(), std::string("přez").size());
+  EXPECT_FALSE(a->hasSelection());
+  EXPECT_FALSE(a->edited());
+  form.textInput("x");
+  EXPECT_TRUE(a->edited());
+  a->setText("again");  // the program's text is an initial one again
+  EXPECT_FALSE(a->edited());
+}
+
+ui::KeyPress ctrl(char letter) { return ui::KeyPress{ui::Key::Letter, letter, false, true}; }
+
+TEST_F(FormTest, CtrlCXAndVCopyCutAndPasteThroughTheClipboard) {
+  std::vector<ui::Key> others;
+  form.onKey = [&](const ui::KeyPress& k) { others.push_back(k.key); };
+  form.setFocus(a);
+  form.textInput("peg fan");
+  form.key(ui::Key::Home);
+  form.key(ctrl('c'));  // nothing selected: the clipboard keeps its text
+  EXPECT_TRUE(rec.clipboard.clipboardSets.empty());
+  for (int i = 0; i < 3; ++i) form.key(ui::Key::Right, true);
+  form.key(ctrl('c'));
+  EXPECT_EQ(rec.clipboard.clipboard, "peg");
+  EXPECT_EQ(a->text(), "peg fan");
+  form.key(ctrl('x'));
+  EXPECT_EQ(rec.clipboard.clipboardSets, (std::vector<std::string>{"peg", "peg"}));
+  EXPECT_EQ(a->text(), " fan");
+  form.key(ui::Key::End);
+  form.key(ctrl('v'));
+  EXPECT_EQ(a->text(), " fanpeg");
+  // Pasting over a selection replaces it; an empty clipboard changes nothing.
+  form.key(ui::Key::SelectAll);
+  rec.clipboard.clipboard = "Anna";
+  form.key(ctrl('v'));
+  EXPECT_EQ(a->text(), "Anna");
+  form.key(ui::Key::SelectAll);
+  rec.clipboard.clipboard.clear();
+  form.key(ctrl('v'));
+  EXPECT_EQ(a->selectedText(), "Anna");
+  // Multi-line text pastes as one line.
+  form.key(ui::Key::End);
+  rec.clipboard.clipboard = "\tx\r\n";
+  form.key(ctrl('v'));
+  EXPECT_EQ(a->text(), "Annax");
+  EXPECT_TRUE(others.empty()) << "a clipboard key went on past the edit box";
+}
+
+TEST_F(FormTest, SelectedTextIsThePrimarySelectionAndTheMiddleButtonPastesIt) {
+  // Only what the user selects: not the text a box selects as it takes the focus.
+  a->setText("přezdívka");
+  form.key(ui::Key::Tab);
+  ASSERT_EQ(form.focused(), a);
+  EXPECT_TRUE(rec.clipboard.primarySets.empty());
+  form.key(ui::Key::End);
+  form.key(ui::Key::Left, true);
+  form.key(ui::Key::Left, true);
+  EXPECT_EQ(rec.clipboard.primarySets, (std::vector<std::string>{"a", "ka"}));
+  form.key(ui::Key::SelectAll);
+  EXPECT_EQ(rec.clipboard.primary, "přezdívka");
+
+  // The middle button over a box with its initial text: the text pasted
+  // takes its place; over an edited one it goes where the button was pressed.
+  b->setText("váš e-mail");
+  rec.clipboard.primary = "peg@x.cz";
+  form.mouseDown(100 + 5 + 8 * 2, 30, ui::MouseButton::Middle);
+  form.mouseUp(100 + 5 + 8 * 2, 30, ui::MouseButton::Middle);
+  EXPECT_EQ(form.focused(), b);
+  EXPECT_EQ(b->text(), "peg@x.cz");
+  rec.clipboard.primary = "-";
+  form.mouseDown(100 + 5 + 8 * 3 + 1, 30, ui::MouseButton::Middle);
+  EXPECT_EQ(b->text(), "peg-@x.cz");
+  rec.clipboard.primary.clear();
+  form.mouseDown(100 + 5 + 1, 30, ui::MouseButton::Middle);
+  EXPECT_EQ(b->text(), "peg-@x.cz");
+  // Anywhere else the middle button pastes nothing.
+  rec.clipboard.primary = "x";
+  form.mouseDown(150, 90, ui::MouseButton::Middle);
+  EXPECT_EQ(form.focused(), b);
+  EXPECT_EQ(a->text(), "přezdívka");
+  EXPECT_EQ(b->text(), "peg-@x.cz");
 }
 
 TEST_F(FormTest, EditBoxKeepsItsLengthBounded) {

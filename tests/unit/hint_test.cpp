@@ -103,7 +103,7 @@ TEST_P(Hints, AnotherChosenPegIsDroppedFirst) {
   }
 }
 
-TEST_P(Hints, ADeadEndIsToldOnceAndAHintThereSaysWrong) {
+TEST_P(Hints, ADeadEndIsToldOnceAndAHintThereFindsNoWinAndPlaysNothing) {
   const std::vector<game::SolverJump> path = pathToDeadEnd();
   ASSERT_FALSE(path.empty());
   game::DeadEndWatch watch;
@@ -117,10 +117,12 @@ TEST_P(Hints, ADeadEndIsToldOnceAndAHintThereSaysWrong) {
   tick();
   EXPECT_FALSE(watch.check(images()));  // once, not on every tick
   const int score = gs().score, stones = gs().stonesLeft;
+  const auto sounds = rec.sound.played.size();
+  const std::string lastSound = gs().currentSound;
   const HintResult r = hint();
   EXPECT_EQ(r.kind, HintResult::Kind::NoWin);
-  EXPECT_EQ(rec.sound.played.back(), "wrong");
-  EXPECT_EQ(gs().currentSound, "wrong");
+  EXPECT_EQ(rec.sound.played.size(), sounds) << "no effect for a hint with no win";
+  EXPECT_EQ(gs().currentSound, lastSound);
   EXPECT_EQ(gs().score, score);
   EXPECT_EQ(gs().stonesLeft, stones);
   EXPECT_FALSE(selected());

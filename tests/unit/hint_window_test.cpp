@@ -212,10 +212,11 @@ TEST_P(HintWindow, ADeadEndIsToldTheMomentItHappensAndAHintThereSaysNoWin) {
     EXPECT_FALSE(shown("showscore"));
     const int stones = gs().stonesLeft;
     const int score = gs().score;
-    // A hint there: the "wrong" sound and the note that no win is left.
+    // A hint there: the note that no win is left, and no sound effect.
+    const auto sounds = rec.sound.played.size();
     pressH();
     answer();
-    EXPECT_EQ(rec.sound.played.back(), "wrong");
+    EXPECT_EQ(rec.sound.played.size(), sounds) << "an effect for a hint with no win";
     EXPECT_EQ(notesShown(), ++serial);
     EXPECT_EQ(lastNote(), language(english, app::Hints::kNoWinCzech, app::Hints::kNoWinEnglish));
     EXPECT_EQ(gs().score, score);

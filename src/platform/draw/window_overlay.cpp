@@ -13,9 +13,9 @@ void WindowOverlay::setRing(const Ring& ring) {
 
 bool WindowOverlay::updateNote(std::int64_t nowMs) {
   if (pending_) {
-    note_ = std::move(*pending_);
+    note_ = std::move(pending_->text);
+    noteEnd_ = note_.empty() || pending_->held ? -1 : nowMs + kNoteMs;
     pending_.reset();
-    noteEnd_ = note_.empty() ? -1 : nowMs + kNoteMs;
     return true;
   }
   if (noteEnd_ >= 0 && nowMs >= noteEnd_) {

@@ -18,21 +18,27 @@ class WindowOverlay : public ui::Overlay {
 
   void setRing(const Ring& ring) override;
   const Ring& ring() const override { return ring_; }
-  void showNote(const std::string& text) override { pending_ = text; }
+  void showNote(const std::string& text) override { pending_ = Pending{text, false}; }
+  void holdNote(const std::string& text) override { pending_ = Pending{text, true}; }
 
   // The note at `nowMs`: one shown since the last call shows from now for
-  // kNoteMs (an empty one: none), and one whose time is over goes. Returns
-  // whether the note to draw changed.
+  // kNoteMs (a held one until the next; an empty one: none), and one whose
+  // time is over goes. Returns whether the note to draw changed.
   bool updateNote(std::int64_t nowMs);
   // The note to draw; empty: none.
   const std::string& note() const { return note_; }
-  // When the note that shows goes (ms of the same clock); -1: none shows.
+  // When the note that shows goes (ms of the same clock); -1: none shows, or
+  // a held one.
   std::int64_t noteEnd() const { return noteEnd_; }
 
  private:
   std::function<void()> redraw_;
   Ring ring_;
-  std::optional<std::string> pending_;
+  struct Pending {
+    std::string text;
+    bool held;
+  };
+  std::optional<Pending> pending_;
   std::string note_;
   std::int64_t noteEnd_ = -1;
 };

@@ -98,6 +98,13 @@ void Platform::Impl::drawIfNeeded() {
   if (Painter* painter = window.painter(); form && painter && overlay.updateNote(now())) {
     painter->setNote(overlay.note());
     repaint = true;
+    if (trace.on()) {
+      // One word, as every trace line's what: the note's text with "_" for
+      // its spaces (none: the note went).
+      std::string what = "note:" + overlay.note();
+      std::replace(what.begin(), what.end(), ' ', '_');
+      trace.line(what.c_str());
+    }
   }
   if (form && (form->dirty() || repaint)) draw();
 }
@@ -262,8 +269,9 @@ int Platform::scale() const { return impl_->scale; }
 
 ui::Services Platform::services() {
   Impl& p = *impl_;
-  return ui::Services{&p.audio->sound(), &p.audio->music(), &p.fonts,    &p.cursors, &p.opener,
-                      &p.errors,         &p.fonts,          &p.longWork, &p.poster,  &p.overlay};
+  return ui::Services{&p.audio->sound(), &p.audio->music(), &p.fonts,    &p.cursors,
+                      &p.opener,         &p.errors,         &p.fonts,    &p.longWork,
+                      &p.poster,         &p.overlay,        &p.clipboard};
 }
 
 int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) {

@@ -117,14 +117,6 @@ void Platform::Impl::onButtonUp(const SDL_MouseButtonEvent& b) {
 void Platform::Impl::onKeyDown(const SDL_KeyboardEvent& k) {
   if (!ours(k.windowID)) return;
   pressed();
-  if ((k.keysym.mod & KMOD_CTRL) && k.keysym.sym == SDLK_v) {
-    if (!SDL_HasClipboardText()) return;
-    if (char* clip = SDL_GetClipboardText()) {
-      form->textInput(clip);
-      SDL_free(clip);
-    }
-    return;
-  }
   std::optional<ui::KeyPress> key = mapKey(k);
   if (!key) return;
   // In an edit box a space arrives as text.

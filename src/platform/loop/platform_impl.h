@@ -20,6 +20,7 @@
 #include "platform/sound/audio.h"
 #include "platform/window/button_places.h"
 #include "platform/window/control_drag.h"
+#include "platform/window/clipboard.h"
 #include "platform/window/cursor_control.h"
 #include "platform/window/frame_trace.h"
 #include "platform/window/hover_tips.h"
@@ -48,6 +49,7 @@ struct Platform::Impl {
   FontLibrary fonts;
   XdgOpener opener;
   CursorControl cursors;
+  SdlClipboard clipboard;
   ModalErrorBox errors{*this};
   std::unique_ptr<Audio> audio;
   WindowLongWork longWork{{[this] { return window.id(); },
@@ -57,7 +59,8 @@ struct Platform::Impl {
                            },
                            [this] {
                              if (form) form->close();
-                           }}};
+                           },
+                           [this] { drawIfNeeded(); }}};
 
   ui::Form* form = nullptr;
   // Device pixels per window pixel, chosen once at start.

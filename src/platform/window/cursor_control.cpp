@@ -28,6 +28,7 @@ CursorControl::~CursorControl() {
   if (custom_) SDL_FreeCursor(custom_);
   if (arrow_) SDL_FreeCursor(arrow_);
   if (hand_) SDL_FreeCursor(hand_);
+  if (wait_) SDL_FreeCursor(wait_);
 }
 
 void CursorControl::setScreenCursor(const ui::CursorImage* image) {
@@ -53,13 +54,24 @@ void CursorControl::setScreenCursor(const ui::CursorImage* image) {
   }
   SDL_Cursor* old = custom_;
   custom_ = made;
-  show(custom_ ? custom_ : system(false));
+  if (!busy_) show(wanted());
   if (old) SDL_FreeCursor(old);
 }
 
+void CursorControl::setBusy(bool busy) {
+  busy_ = busy;
+  if (busy && !wait_) wait_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+  show(busy && wait_ ? wait_ : wanted());
+}
+
 void CursorControl::hover(const ui::Control* c) {
-  if (screenWide_) return;
-  show(system(c && c->cursor() == ui::CursorShape::HandPoint));
+  overHand_ = c && c->cursor() == ui::CursorShape::HandPoint;
+  if (!busy_) show(wanted());
+}
+
+SDL_Cursor* CursorControl::wanted() {
+  if (!screenWide_) return system(overHand_);
+  return custom_ ? custom_ : system(false);
 }
 
 SDL_Cursor* CursorControl::system(bool hand) {
