@@ -53,7 +53,8 @@ struct Builder {
 MainWindow::MainWindow(const ui::Services& services, const std::string& title)
     : MainWindow(services, title, nullptr) {}
 
-MainWindow::MainWindow(const ui::Services& services, const std::string& title, scores::MailSend send)
+MainWindow::MainWindow(const ui::Services& services, const std::string& title,
+                       scores::MailSend send)
     : form_("Form1", kWidth, kHeight),
       ctx_{form_, gs_},
       scorePanels_(ctx_),
@@ -68,13 +69,14 @@ MainWindow::MainWindow(const ui::Services& services, const std::string& title, s
       send_(send ? scores::SendScores(ctx_, std::move(send)) : scores::SendScores(ctx_)),
       cursor_(ctx_),
       keys_(ctx_, cursor_),
-      hints_(ctx_, cursor_) {
+      hints_(ctx_, cursor_),
+      speaker_(ctx_, cursor_) {
   buildLayout(services, title);
   wire();
 }
 
 void MainWindow::buildLayout(const ui::Services& services, const std::string& title) {
-  form_.setServices(services);
+  form_.setServices(speaker_.watchServices(services));
   form_.setTitle(title);
   form_.setCaption("Tiberlund");
   form_.setColor(kField);
@@ -203,7 +205,8 @@ void MainWindow::wire() {
     form_.get<ui::Control>(name).onClick = std::move(handler);
   };
   // The Cross board.
-  for (int n = 1; n <= game::kCrossPegs; ++n) on("small" + std::to_string(n), [this, n] { cross_.pegClick(n); });
+  for (int n = 1; n <= game::kCrossPegs; ++n)
+    on("small" + std::to_string(n), [this, n] { cross_.pegClick(n); });
   on("bily", [this] { cross_.bilyClick(); });
   for (int n = 1; n <= game::kCrossHoles; ++n) {
     auto& hole = form_.get<ui::Control>("button" + std::to_string(n));
@@ -221,7 +224,8 @@ void MainWindow::wire() {
   on("back2", [this] { moveBack_.back1Click(); });
 
   // Starting a game.
-  for (const char* n : {"Image16", "Triangle", "Image14"}) on(n, [this] { start_.TriangleClick(); });
+  for (const char* n : {"Image16", "Triangle", "Image14"})
+    on(n, [this] { start_.TriangleClick(); });
   for (const char* n : {"Image17", "Cross", "Image15"}) on(n, [this] { start_.CrossClick(); });
   on("newgame", [this] { start_.FormCreate(); });
   on("novahra", [this] { start_.novahraClick(); });
@@ -257,14 +261,30 @@ void MainWindow::wire() {
 
   // The keyboard: keys that no edit or check box takes, and the mouse's
   // presses, which take the keyboard cursor away.
-  form_.onKey = [this](const ui::KeyPress& k) { keys_.key(k); };
-  form_.onPointerPress = [this] { keys_.pointerPressed(); };
+  form_.onKey = [this](const ui::KeyPress& k) {
+    speaker_.beforeKey();
+    keys_.key(k);
+    speaker_.afterKey(k);
+  };
+  form_.onPointerPress = [this] {
+    speaker_.pointerPressed();
+    keys_.pointerPressed();
+  };
 
   // The hint, on H and on a right click on the board; after every handler
-  // and tick, the watch for a dead end.
+  // and tick, the watch for a dead end and what speech tells.
   keys_.onHint = [this] { hints_.ask(); };
   form_.onRightClick = [this](int x, int y) { hints_.rightClick(x, y); };
-  form_.afterHandler = [this] { hints_.watch(); };
+  form_.afterHandler = [this] {
+    hints_.watch();
+    speaker_.watch();
+  };
+
+  // Speech: V and I, and the control that takes the focus.
+  keys_.onSpeech = [this] { speaker_.toggle(); };
+  keys_.onInfo = [this] { speaker_.info(); };
+  form_.onFocusChange = [this](ui::Control* c) { speaker_.focusChanged(c); };
+  speaker_.attach();
 }
 
 void MainWindow::create() {
@@ -273,6 +293,9 @@ void MainWindow::create() {
 
 void MainWindow::activate() {
   form_.dispatch([this] { music_.FormActivate(); });
+  // After the first frame, off the window's thread: speech from the start
+  // when the desktop runs a screen reader.
+  speaker_.askDesktop();
 }
 
 }  // namespace app

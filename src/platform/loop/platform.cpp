@@ -256,8 +256,9 @@ int Platform::scale() const { return impl_->scale; }
 
 ui::Services Platform::services() {
   Impl& p = *impl_;
-  return ui::Services{&p.audio->sound(), &p.audio->music(), &p.fonts,    &p.cursors, &p.opener,
-                      &p.errors,         &p.fonts,          &p.longWork, &p.poster,  &p.overlay};
+  return ui::Services{&p.audio->sound(), &p.audio->music(), &p.fonts, &p.cursors,
+                      &p.opener,         &p.errors,         &p.fonts, &p.longWork,
+                      &p.poster,         &p.overlay,        &p.speech};
 }
 
 int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) {
