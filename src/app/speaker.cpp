@@ -246,7 +246,7 @@ std::vector<std::string> Speaker::describe(const Look& before, const Look& now,
     const Board b = now.triangle ? Board::Triangle : Board::Cross;
     const int full = b == Board::Triangle ? game::kTrianglePegs : game::kCrossPegs;
     if (now.score == 0 && now.stones == full && !now.undo && !now.welcome)
-      out.push_back(boardName(b) + pick(l, ", nová hra. ", ", new game. ") + pegsLeft(full, l) +
+      out.push_back(boardName(b) + pick(l, ", nová hra, ", ", new game, ") + pegsLeft(full, l) +
                     ".");
   }
   if (isOneOf(clicked, {"back1", "back2"})) {

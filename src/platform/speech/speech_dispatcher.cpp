@@ -105,12 +105,19 @@ class Link {
     conn_ = c;
     shared_.socket = c->socket;
     language_ = kNoLanguage;
+    said_ = false;
     return true;
   }
 
   // Says one text; false when the connection broke (it is closed then).
+  // Every text goes at the priority "message", which the service queues
+  // after the message still being said (a text of the priority "text" would
+  // cut off the one before it, a turn's own texts too); a text that is to
+  // cut off the one being said cancels first. Nothing of ours is being said
+  // on a new connection, and a CANCEL sent as its first command can take
+  // the text after it along: none then.
   bool say(const SpeechDispatcher::Shared::Text& t) {
-    if (t.cancelFirst && !cancel()) return false;
+    if (t.cancelFirst && said_ && !cancel()) return false;
     const int code = static_cast<int>(t.language);
     if (language_ != code) {
       if (spd_set_language(conn_, languageCode(t.language)) == 0)
@@ -118,7 +125,8 @@ class Link {
       else if (broken())
         return false;
     }
-    if (spd_say(conn_, SPD_TEXT, t.text.c_str()) < 0 && broken()) return false;
+    if (spd_say(conn_, SPD_MESSAGE, t.text.c_str()) < 0) return !broken();
+    said_ = true;
     return true;
   }
 
@@ -168,6 +176,7 @@ class Link {
   // The language set on the connection, as an int of Language.
   static constexpr int kNoLanguage = -1;
   int language_ = kNoLanguage;
+  bool said_ = false;  // a text went on this connection
   bool tried_ = false;
   Clock::time_point retryAt_;
 };
