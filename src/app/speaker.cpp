@@ -104,7 +104,7 @@ void Speaker::attach() {
     ui::Control* c = todo.back();
     todo.pop_back();
     for (ui::Control* child : c->children()) todo.push_back(child);
-    if (c->kind() == ui::Kind::Check && !c->onClick) c->onClick = [] {};
+    if (c->kind() == ui::Kind::Check && !c->onClick) c->onClick = [this] { newTurn(); };
     if (!c->onClick) continue;
     c->onClick = [this, c, handler = std::move(c->onClick)] {
       clicked_ = c;
@@ -225,13 +225,19 @@ void Speaker::sayNotes() {
   for (const std::string& n : notes) speech_->say(n, language(), ui::Speech::Mode::Queue);
 }
 
-void Speaker::error(const std::string& text) { say(pick(language(), "Chyba: ", "Error: ") + text); }
+void Speaker::error(const std::string& text) {
+  failed_ = true;
+  say(pick(language(), "Chyba: ", "Error: ") + text);
+}
 
 void Speaker::watch() {
   const Look now = look();
   const ui::Control* clicked = clicked_;
   clicked_ = nullptr;
-  if (on_)
+  // A handler that failed has said its error; what it did before is not told.
+  const bool failed = failed_;
+  failed_ = false;
+  if (on_ && !failed)
     for (const std::string& text : describe(before_, now, clicked)) say(text);
   before_ = now;
   sayNotes();

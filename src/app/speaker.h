@@ -102,7 +102,8 @@ class Speaker {
   const ui::Control* named_ = nullptr;    // the control named last
   std::vector<std::string> notes_;        // to say after the handler's own texts
   bool notesPosted_ = false;
-  int keyHole_ = 0;  // the board cursor's hole when the key came, 0: not shown
+  bool failed_ = false;  // an error box showed since the last look
+  int keyHole_ = 0;      // the board cursor's hole when the key came, 0: not shown
 };
 
 }  // namespace app
