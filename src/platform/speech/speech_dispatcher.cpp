@@ -74,8 +74,8 @@ namespace {
 // The connection the worker holds, and what it set on it.
 class Link {
  public:
-  Link(SpeechDispatcher::Shared& shared, Address address)
-      : shared_(shared), address_(std::move(address)) {}
+  Link(SpeechDispatcher::Shared& shared, Address address, bool autospawn)
+      : shared_(shared), address_(std::move(address)), autospawn_(autospawn) {}
   ~Link() { close(); }
 
   // Opens a connection unless one is open, at most once every kRetryMs.
@@ -89,8 +89,8 @@ class Link {
     char* error = nullptr;
     // Autospawn as every client of the service: a desktop that has the
     // service but does not run it yet starts it now.
-    SPDConnection* c =
-        spd_open2("tiberlund", "main", nullptr, SPD_MODE_SINGLE, address_.get(), 1, &error);
+    SPDConnection* c = spd_open2("tiberlund", "main", nullptr, SPD_MODE_SINGLE, address_.get(),
+                                 autospawn_ ? 1 : 0, &error);
     std::free(error);
     if (!c) return false;
     if (!c->stream) {  // it went away while greeting us
@@ -172,6 +172,7 @@ class Link {
 
   SpeechDispatcher::Shared& shared_;
   Address address_;
+  const bool autospawn_;
   SPDConnection* conn_ = nullptr;
   // The language set on the connection, as an int of Language.
   static constexpr int kNoLanguage = -1;
@@ -181,7 +182,7 @@ class Link {
   Clock::time_point retryAt_;
 };
 
-void work(std::shared_ptr<SpeechDispatcher::Shared> shared, Address address) {
+void work(std::shared_ptr<SpeechDispatcher::Shared> shared, Address address, bool autospawn) {
   // Writing to a service that has gone raises SIGPIPE: on this thread it
   // stays pending instead of ending the program, and the write fails.
   sigset_t pipe;
@@ -189,7 +190,7 @@ void work(std::shared_ptr<SpeechDispatcher::Shared> shared, Address address) {
   sigaddset(&pipe, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
   {
-    Link link(*shared, std::move(address));
+    Link link(*shared, std::move(address), autospawn);
     std::unique_lock<std::mutex> lock(shared->mutex);
     for (;;) {
       shared->changed.wait(lock, [&] { return shared->quit || !shared->waiting.empty(); });
@@ -197,9 +198,11 @@ void work(std::shared_ptr<SpeechDispatcher::Shared> shared, Address address) {
       SpeechDispatcher::Shared::Text text = std::move(shared->waiting.front());
       shared->waiting.pop_front();
       lock.unlock();
-      // Texts said while there is no service are dropped.
-      if (link.open()) link.say(text);
+      // Texts said while there is no service are dropped, and so are those
+      // that waited for a service that has gone.
+      const bool gone = link.open() && !link.say(text);
       lock.lock();
+      if (gone) shared->waiting.clear();
     }
     lock.unlock();
   }
@@ -210,8 +213,10 @@ void work(std::shared_ptr<SpeechDispatcher::Shared> shared, Address address) {
 
 }  // namespace
 
-SpeechDispatcher::SpeechDispatcher()
-    : shared_(std::make_shared<Shared>()), asked_(std::make_shared<Asked>()) {}
+SpeechDispatcher::SpeechDispatcher(bool autospawn)
+    : autospawn_(autospawn),
+      shared_(std::make_shared<Shared>()),
+      asked_(std::make_shared<Asked>()) {}
 
 SpeechDispatcher::~SpeechDispatcher() {
   {
@@ -237,7 +242,7 @@ void SpeechDispatcher::startWorker() {
   char* error = nullptr;
   Address address(spd_get_default_address(&error));
   std::free(error);
-  worker_ = std::thread(work, shared_, std::move(address));
+  worker_ = std::thread(work, shared_, std::move(address), autospawn_);
 }
 
 void SpeechDispatcher::say(const std::string& text, Language language, Mode mode) {

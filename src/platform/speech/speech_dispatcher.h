@@ -15,7 +15,9 @@ namespace platform {
 
 class SpeechDispatcher : public ui::Speech {
  public:
-  SpeechDispatcher();
+  // `autospawn`: whether a missing service is started, as speech-dispatcher's
+  // clients do (the game's choice; a test's may differ).
+  explicit SpeechDispatcher(bool autospawn = true);
   // Waits a moment at most for the threads to end; one that hangs on a
   // service that no longer answers is left to end with the program.
   ~SpeechDispatcher() override;
@@ -36,6 +38,7 @@ class SpeechDispatcher : public ui::Speech {
 
  private:
   void startWorker();
+  const bool autospawn_;
   std::shared_ptr<Shared> shared_;
   std::thread worker_;
   std::shared_ptr<Asked> asked_;
