@@ -1,6 +1,7 @@
 #include "app/speaker.h"
 
 #include <initializer_list>
+#include <iterator>
 
 #include "game/boards.h"
 
@@ -23,6 +24,7 @@ constexpr PanelSeen kPanels[] = {
     {"showscore", &Speaker::Look::showscore}, {"best", &Speaker::Look::best},
     {"about", &Speaker::Look::about},         {"sendonline", &Speaker::Look::sendonline},
 };
+static_assert(std::size(kPanels) == 6, "Speaker::Watched::panels holds one per panel");
 
 // Whether the control is one of the named ones.
 template <class Names>
@@ -111,27 +113,35 @@ void Speaker::attach() {
       handler();
     };
   }
+  // The controls looked at after every handler, found once.
+  watched_.welcome = &ctx_.control("welcome");
+  watched_.level1 = &ctx_.control("level1");
+  watched_.novahra = &ctx_.control("novahra");
+  watched_.helpcz = &ctx_.control("helpcz");
+  for (std::size_t i = 0; i < std::size(kPanels); ++i)
+    watched_.panels[i] = &ctx_.control(kPanels[i].name);
+  watched_.monitor = ctx_.form.findTimer("Timer1");
+  watched_.triangleCheck = &ctx_.get<ui::CheckBox>("trianglecheck");
+  watched_.crossCheck = &ctx_.get<ui::CheckBox>("crosscheck");
   before_ = look();
 }
 
 Speaker::Look Speaker::look() const {
-  const ui::Form& f = ctx_.form;
-  auto vis = [&f](const char* n) { return f.find(n)->visible(); };
+  const Watched& w = watched_;
   Look l;
-  l.welcome = vis("welcome");
-  l.triangle = vis("level1");
-  l.czech = vis("novahra");
-  l.helpCzech = vis("helpcz");
-  for (const PanelSeen& p : kPanels) l.*p.seen = vis(p.name);
+  l.welcome = w.welcome->visible();
+  l.triangle = w.level1->visible();
+  l.czech = w.novahra->visible();
+  l.helpCzech = w.helpcz->visible();
+  for (std::size_t i = 0; i < std::size(kPanels); ++i) l.*kPanels[i].seen = w.panels[i]->visible();
   l.crossSelected = ctx_.gs.crossSelected;
   l.triangleSelected = ctx_.gs.triangleSelected;
   l.score = ctx_.gs.score;
   l.stones = ctx_.gs.stonesLeft;
   l.undo = ctx_.gs.undoAvailable;
-  const ui::Timer* monitor = f.findTimer("Timer1");
-  l.monitor = monitor && monitor->enabled();
-  l.triangleCheck = ctx_.get<ui::CheckBox>("trianglecheck").checked();
-  l.crossCheck = ctx_.get<ui::CheckBox>("crosscheck").checked();
+  l.monitor = w.monitor && w.monitor->enabled();
+  l.triangleCheck = w.triangleCheck->checked();
+  l.crossCheck = w.crossCheck->checked();
   return l;
 }
 

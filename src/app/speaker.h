@@ -89,8 +89,17 @@ class Speaker {
   std::string frontText() const;
   ui::Speech* speech() const { return speech_; }
 
+  // The controls that look() reads, found by attach().
+  struct Watched {
+    const ui::Control *welcome = nullptr, *level1 = nullptr, *novahra = nullptr, *helpcz = nullptr;
+    const ui::Control* panels[6] = {};  // as the panels of speaker.cpp's table
+    const ui::Timer* monitor = nullptr;
+    const ui::CheckBox *triangleCheck = nullptr, *crossCheck = nullptr;
+  };
+
   core::Context ctx_;
   const game::BoardCursor& cursor_;
+  Watched watched_;
   ui::Speech* speech_ = nullptr;
   std::unique_ptr<Overlay> overlay_;
   std::unique_ptr<Errors> errors_;
