@@ -20,25 +20,15 @@ import sys
 import tempfile
 import time
 
-from e2e_support import ENGLISH_FLAG, Run, main, match, picture, wait_for
+from e2e_support import ENGLISH_FLAG, Run, main, match, picture, triangle_hole, wait_for
 from speech_support import SpeechDaemon, SsipStandIn
-
-
-def tri_hole(n):
-    """(left, top) of Triangle hole n in the window (the panel lies at (40, 55))."""
-    row, first = 1, 1
-    while n >= first + row:
-        first += row
-        row += 1
-    k = n - first + 1
-    return (40 + 158 - 30 * (row - 1) + 60 * (k - 1), 55 + 40 + 48 * (row - 1))
 
 
 def tri_pegs(shot):
     """The pegs on the Triangle, looked for in the middle of each hole (the ring
     of the keyboard's cursor lies around it)."""
     peg = picture("tri_peg")
-    return sum(match(shot, tri_hole(n), peg, box=(16, 16, 28, 28), step=1) > 0.97
+    return sum(match(shot, triangle_hole(n), peg, box=(16, 16, 28, 28), step=1) > 0.97
                for n in range(1, 16))
 
 
@@ -137,7 +127,7 @@ def no_speech_server(checks):
         with Run(env=env) as run:
             run.xdotool("windowfocus", "--sync", run.wid)
             run.keys("v", "Left", "Return", "i")
-            seen = run.wait_shows("tri_peg", tri_hole(11))
+            seen = run.wait_shows("tri_peg", triangle_hole(11))
             checks.check("with no speech server the Triangle starts", seen >= 0.98, f"{seen:.2f}")
             run.keys("h")
             time.sleep(0.5)
@@ -164,7 +154,7 @@ def a_won_triangle_heard_through_speech_dispatcher(checks):
         with Run(env={"SPEECHD_ADDRESS": "unix_socket:" + daemon.socket}) as run:
             run.xdotool("windowfocus", "--sync", run.wid)
             run.keys("v", "Left", "Return")
-            run.wait_shows("tri_peg", tri_hole(11))
+            run.wait_shows("tri_peg", triangle_hole(11))
             pegs, jumps = 14, 0
 
             def won():
