@@ -32,6 +32,12 @@ def tri_pegs(shot):
                for n in range(1, 16))
 
 
+def speech_env(socket_path):
+    """The game pointed at a speech server; no session bus, so that no screen
+    reader of the desktop running the tests turns speech on."""
+    return {"SPEECHD_ADDRESS": "unix_socket:" + socket_path, "DBUS_SESSION_BUS_ADDRESS": "disabled:"}
+
+
 def said(server, text, timeout=5):
     """Waits for the server to be told `text`; gives its language or None."""
     def find():
@@ -46,7 +52,7 @@ def speech_with_a_stand_in(checks):
     folder = tempfile.mkdtemp(prefix="tiberlund-speech-")
     server = SsipStandIn(os.path.join(folder, "ssip.sock")).start()
     try:
-        with Run(env={"SPEECHD_ADDRESS": "unix_socket:" + server.path}) as run:
+        with Run(env=speech_env(server.path)) as run:
             run.xdotool("windowfocus", "--sync", run.wid)
             run.keys("Right")
             time.sleep(0.5)
@@ -123,8 +129,7 @@ def speech_with_a_stand_in(checks):
 def no_speech_server(checks):
     folder = tempfile.mkdtemp(prefix="tiberlund-speech-")
     try:
-        env = {"SPEECHD_ADDRESS": "unix_socket:" + os.path.join(folder, "nobody.sock")}
-        with Run(env=env) as run:
+        with Run(env=speech_env(os.path.join(folder, "nobody.sock"))) as run:
             run.xdotool("windowfocus", "--sync", run.wid)
             run.keys("v", "Left", "Return", "i")
             seen = run.wait_shows("tri_peg", triangle_hole(11))
@@ -151,7 +156,7 @@ def a_won_triangle_heard_through_speech_dispatcher(checks):
     folder = tempfile.mkdtemp(prefix="tiberlund-speechd-")
     daemon = SpeechDaemon(folder).start()
     try:
-        with Run(env={"SPEECHD_ADDRESS": "unix_socket:" + daemon.socket}) as run:
+        with Run(env=speech_env(daemon.socket)) as run:
             run.xdotool("windowfocus", "--sync", run.wid)
             run.keys("v", "Left", "Return")
             run.wait_shows("tri_peg", triangle_hole(11))
