@@ -53,8 +53,7 @@ struct Builder {
 MainWindow::MainWindow(const ui::Services& services, const std::string& title)
     : MainWindow(services, title, nullptr) {}
 
-MainWindow::MainWindow(const ui::Services& services, const std::string& title,
-                       scores::MailSend send)
+MainWindow::MainWindow(const ui::Services& services, const std::string& title, scores::MailSend send)
     : form_("Form1", kWidth, kHeight),
       ctx_{form_, gs_},
       scorePanels_(ctx_),
@@ -205,8 +204,7 @@ void MainWindow::wire() {
     form_.get<ui::Control>(name).onClick = std::move(handler);
   };
   // The Cross board.
-  for (int n = 1; n <= game::kCrossPegs; ++n)
-    on("small" + std::to_string(n), [this, n] { cross_.pegClick(n); });
+  for (int n = 1; n <= game::kCrossPegs; ++n) on("small" + std::to_string(n), [this, n] { cross_.pegClick(n); });
   on("bily", [this] { cross_.bilyClick(); });
   for (int n = 1; n <= game::kCrossHoles; ++n) {
     auto& hole = form_.get<ui::Control>("button" + std::to_string(n));
@@ -224,8 +222,7 @@ void MainWindow::wire() {
   on("back2", [this] { moveBack_.back1Click(); });
 
   // Starting a game.
-  for (const char* n : {"Image16", "Triangle", "Image14"})
-    on(n, [this] { start_.TriangleClick(); });
+  for (const char* n : {"Image16", "Triangle", "Image14"}) on(n, [this] { start_.TriangleClick(); });
   for (const char* n : {"Image17", "Cross", "Image15"}) on(n, [this] { start_.CrossClick(); });
   on("newgame", [this] { start_.FormCreate(); });
   on("novahra", [this] { start_.novahraClick(); });
