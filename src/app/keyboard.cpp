@@ -74,6 +74,8 @@ void Keyboard::letter(const ui::KeyPress& k) {
   if (k.letter == 'm') switchMusic();
   if (k.letter == 's') switchSounds();
   if (k.letter == 'h' && onHint) onHint();
+  if (k.letter == 'v' && onSpeech) onSpeech();
+  if (k.letter == 'i' && onInfo) onInfo();
 }
 
 void Keyboard::enter() {

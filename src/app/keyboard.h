@@ -22,6 +22,9 @@ class Keyboard {
 
   // The hint (H); set by the window.
   std::function<void()> onHint;
+  // Speech on or off (V), and the state of the game said (I); set by the window.
+  std::function<void()> onSpeech;
+  std::function<void()> onInfo;
 
   // The sound switches of this run, turned by M and S; both start on.
   bool musicOn() const { return musicOn_; }

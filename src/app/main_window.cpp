@@ -69,7 +69,10 @@ MainWindow::MainWindow(const ui::Services& services, const std::string& title,
       send_(send ? scores::SendScores(ctx_, std::move(send)) : scores::SendScores(ctx_)),
       cursor_(ctx_),
       keys_(ctx_, cursor_),
-      hints_(ctx_, cursor_) {
+      hints_(ctx_, cursor_),
+      speaker_(ctx_, cursor_) {
+  // The speaker hears of the rings, the notes and the error boxes.
+  form_.setServices(speaker_.watchServices(services));
   wire();
 }
 
@@ -271,14 +274,30 @@ void MainWindow::wire() {
 
   // The keyboard: keys that no edit or check box takes, and the mouse's
   // presses, which take the keyboard cursor away.
-  form_.onKey = [this](const ui::KeyPress& k) { keys_.key(k); };
-  form_.onPointerPress = [this] { keys_.pointerPressed(); };
+  form_.onKey = [this](const ui::KeyPress& k) {
+    speaker_.beforeKey();
+    keys_.key(k);
+    speaker_.afterKey(k);
+  };
+  form_.onPointerPress = [this] {
+    speaker_.pointerPressed();
+    keys_.pointerPressed();
+  };
 
   // The hint, on H and on a right click on the board; after every handler
-  // and tick, the watch for a dead end.
+  // and tick, the watch for a dead end and what speech tells.
   keys_.onHint = [this] { hints_.ask(); };
   form_.onRightClick = [this](int x, int y) { hints_.rightClick(x, y); };
-  form_.afterHandler = [this] { hints_.watch(); };
+  form_.afterHandler = [this] {
+    hints_.watch();
+    speaker_.watch();
+  };
+
+  // Speech: V and I, and the control that takes the focus.
+  keys_.onSpeech = [this] { speaker_.toggle(); };
+  keys_.onInfo = [this] { speaker_.info(); };
+  form_.onFocusChange = [this](ui::Control* c) { speaker_.focusChanged(c); };
+  speaker_.attach();
 }
 
 void MainWindow::create() {
@@ -287,6 +306,9 @@ void MainWindow::create() {
 
 void MainWindow::activate() {
   form_.dispatch([this] { music_.FormActivate(); });
+  // After the first frame, off the window's thread: speech from the start
+  // when the desktop runs a screen reader.
+  speaker_.askDesktop();
 }
 
 }  // namespace app

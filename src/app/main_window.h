@@ -6,6 +6,7 @@
 
 #include "app/hints.h"
 #include "app/keyboard.h"
+#include "app/speaker.h"
 #include "core/game_state.h"
 #include "game/board_cursor.h"
 #include "game/cross.h"
@@ -51,6 +52,7 @@ class MainWindow : private WindowLayout {
   game::BoardCursor& cursor() { return cursor_; }
   Keyboard& keyboard() { return keys_; }
   Hints& hints() { return hints_; }
+  Speaker& speaker() { return speaker_; }
 
   static constexpr int kWidth = 592;
   static constexpr int kHeight = 460;
@@ -73,6 +75,7 @@ class MainWindow : private WindowLayout {
   game::BoardCursor cursor_;
   Keyboard keys_;
   Hints hints_;
+  Speaker speaker_;
 };
 
 }  // namespace app

@@ -138,6 +138,7 @@ void Form::setFocus(Control* c) {
   focused_ = c;
   if (c && c->kind() == Kind::Edit) static_cast<EditBox*>(c)->selectAll();
   markDirty();
+  if (onFocusChange) guarded(onFocusChange, c);
 }
 
 void Form::focusNext(bool backwards) {

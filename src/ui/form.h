@@ -117,6 +117,9 @@ class Form : public Control {
 
   Control* focused() const { return focused_; }
   void setFocus(Control* c);
+  // Runs when a control takes the focus (nullptr: none has it), by the mouse
+  // or a key; not when the focused control is hidden.
+  std::function<void(Control*)> onFocusChange;
   // Moves the focus along the tab order (the creation order of the showing
   // edit and check boxes and buttons).
   void focusNext(bool backwards = false);

@@ -142,6 +142,24 @@ class Clipboard {
   virtual void setText(Which which, const std::string& text) = 0;
 };
 
+// Says short texts aloud through the desktop's speech service, for players
+// who cannot see the screen. Never waits and never reports: without a
+// service, or once it has gone, the texts are dropped.
+class Speech {
+ public:
+  enum class Language { Czech, English };
+  // Interrupt: cuts off the text still being said and drops those waiting.
+  // Queue: is said after them (the notes).
+  enum class Mode { Interrupt, Queue };
+  virtual ~Speech() = default;
+  // A text to say in the voice of the language.
+  virtual void say(const std::string& text, Language language, Mode mode) = 0;
+  // Asks the desktop whether a screen reader runs, without waiting: the
+  // answer comes once, on another thread (false when there is no desktop to
+  // ask), or never.
+  virtual void askScreenReader(std::function<void(bool running)> answer) = 0;
+};
+
 struct Services {
   SoundPlayer* sound = nullptr;
   MusicOutput* music = nullptr;
@@ -154,6 +172,7 @@ struct Services {
   WindowThread* thread = nullptr;
   Overlay* overlay = nullptr;
   Clipboard* clipboard = nullptr;
+  Speech* speech = nullptr;
 };
 
 }  // namespace ui

@@ -62,6 +62,17 @@ def cross_hole(n):
     raise ValueError("no such hole")
 
 
+def triangle_hole(n):
+    """(left, top) of Triangle hole n in the window: row r holds r holes, and
+    the board's panel lies at (40, 55)."""
+    row, first = 1, 1
+    while n >= first + row:
+        first += row
+        row += 1
+    k = n - first + 1
+    return (40 + 158 - 30 * (row - 1) + 60 * (k - 1), 55 + 40 + 48 * (row - 1))
+
+
 def centre(place, size=44):
     return (place[0] + size // 2, place[1] + size // 2)
 

@@ -171,6 +171,33 @@ class RecordingClipboard : public ui::Clipboard {
   std::vector<std::string> clipboardSets, primarySets;
 };
 
+// Keeps what was said, in order, and the screen reader's answer to give.
+class RecordingSpeech : public ui::Speech {
+ public:
+  struct Said {
+    std::string text;
+    Language language;
+    Mode mode;
+  };
+  void say(const std::string& text, Language language, Mode mode) override {
+    said.push_back({text, language, mode});
+  }
+  void askScreenReader(std::function<void(bool running)> answer) override {
+    ++asked;
+    answers.push_back(std::move(answer));
+  }
+  // The texts said since the last call, and forgets them.
+  std::vector<std::string> take() {
+    std::vector<std::string> out;
+    for (const Said& s : said) out.push_back(s.text);
+    said.clear();
+    return out;
+  }
+  std::vector<Said> said;
+  std::vector<std::function<void(bool)>> answers;
+  int asked = 0;
+};
+
 struct RecordingServices {
   RecordingSoundPlayer sound;
   RecordingMusic music;
@@ -183,9 +210,10 @@ struct RecordingServices {
   PostedWork posted;
   RecordingOverlay overlay;
   RecordingClipboard clipboard;
+  RecordingSpeech speech;
   ui::Services services() {
-    return ui::Services{&sound, &music,    &fonts,  &cursors, &opener,   &errors,
-                        &text,  &longWork, &posted, &overlay, &clipboard};
+    return ui::Services{&sound, &music,    &fonts,  &cursors, &opener,    &errors,
+                        &text,  &longWork, &posted, &overlay, &clipboard, &speech};
   }
 };
 

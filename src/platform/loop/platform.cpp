@@ -271,7 +271,7 @@ ui::Services Platform::services() {
   Impl& p = *impl_;
   return ui::Services{&p.audio->sound(), &p.audio->music(), &p.fonts,    &p.cursors,
                       &p.opener,         &p.errors,         &p.fonts,    &p.longWork,
-                      &p.poster,         &p.overlay,        &p.clipboard};
+                      &p.poster,         &p.overlay,        &p.clipboard, &p.speech};
 }
 
 int Platform::run(ui::Form& form, const std::function<void()>& onFirstActivate) {

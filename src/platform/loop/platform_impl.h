@@ -18,6 +18,7 @@
 #include "platform/loop/platform.h"
 #include "platform/loop/window_thread.h"
 #include "platform/sound/audio.h"
+#include "platform/speech/speech_dispatcher.h"
 #include "platform/window/button_places.h"
 #include "platform/window/control_drag.h"
 #include "platform/window/clipboard.h"
@@ -83,6 +84,9 @@ struct Platform::Impl {
   // Work of other threads for the window's thread.
   WindowPoster poster;
   WindowOverlay overlay{[this] { repaint = true; }};
+  // The voice; its answers are posted to the window's thread, so it goes
+  // before the poster.
+  SpeechDispatcher speech;
 
   // The factor for a window of that size in window pixels.
   void pickScale(int width, int height);
