@@ -67,7 +67,8 @@ MainWindow::MainWindow(const ui::Services& services, const std::string& title, s
       music_(ctx_),
       send_(send ? scores::SendScores(ctx_, std::move(send)) : scores::SendScores(ctx_)),
       cursor_(ctx_),
-      keys_(ctx_, cursor_),
+      focus_(ctx_, cursor_),
+      keys_(ctx_, cursor_, focus_),
       hints_(ctx_, cursor_) {
   buildLayout(services, title);
   wire();
@@ -259,12 +260,19 @@ void MainWindow::wire() {
   // presses, which take the keyboard cursor away.
   form_.onKey = [this](const ui::KeyPress& k) { keys_.key(k); };
   form_.onPointerPress = [this] { keys_.pointerPressed(); };
+  // The keyboard's focus: the stops of what shows, and the cursor on the
+  // board that stands for the board's stop.
+  form_.focusStops = [this] { return focus_.stops(); };
+  form_.onFocusChange = [this] { focus_.changed(); };
 
   // The hint, on H and on a right click on the board; after every handler
-  // and tick, the watch for a dead end.
+  // and tick, the watch for a dead end and the focus's watch over the panels.
   keys_.onHint = [this] { hints_.ask(); };
   form_.onRightClick = [this](int x, int y) { hints_.rightClick(x, y); };
-  form_.afterHandler = [this] { hints_.watch(); };
+  form_.afterHandler = [this] {
+    hints_.watch();
+    focus_.watch();
+  };
 }
 
 void MainWindow::create() {

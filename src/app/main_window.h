@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/focus.h"
 #include "app/hints.h"
 #include "app/keyboard.h"
 #include "core/game_state.h"
@@ -39,6 +40,7 @@ class MainWindow {
   // The keyboard cursor on the board (other modules may move it).
   game::BoardCursor& cursor() { return cursor_; }
   Keyboard& keyboard() { return keys_; }
+  Focus& focus() { return focus_; }
   Hints& hints() { return hints_; }
 
   static constexpr int kWidth = 592;
@@ -62,6 +64,7 @@ class MainWindow {
   shell::Music music_;
   scores::SendScores send_;
   game::BoardCursor cursor_;
+  Focus focus_;
   Keyboard keys_;
   Hints hints_;
 };

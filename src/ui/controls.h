@@ -171,6 +171,7 @@ enum class Key {
   Down,
   F1,
   F2,
+  F10,
   Letter
 };
 

@@ -342,19 +342,16 @@ TEST_F(KeyTest, TheRingAppearsOnTheCentreHoleHidesOnAPressAndRedrawsOnlyOnAChang
     EXPECT_EQ(cursor().hole(), 1);
     EXPECT_NE(ringShown(), nullptr);
 
-    // A panel over the hole hides the ring; Enter clicks what lies there.
+    // A panel over the hole takes the focus and its ring; closed, it gives
+    // them back to the hole.
     key(ui::Key::F1);
     ASSERT_TRUE(shown("help"));
     EXPECT_TRUE(cursor().shown());
-    EXPECT_EQ(ringShown(), nullptr);
-    clicked.clear();
-    const auto before = gs().score;
-    key(ui::Key::Enter);
-    EXPECT_TRUE(clicked.empty());  // the help picture has no click
-    EXPECT_FALSE(board == &kCrossBoard ? gs().crossSelected : gs().triangleSelected);
-    EXPECT_EQ(gs().score, before);
+    ASSERT_NE(ringShown(), nullptr);
+    EXPECT_EQ(ringShown()->anchor, &c("Image10"));
     key(ui::Key::Escape);
-    EXPECT_NE(ringShown(), nullptr);
+    ASSERT_NE(ringShown(), nullptr);
+    EXPECT_EQ(ringShown()->anchor, &c(board->holePrefix + std::string("1")));
   }
 }
 
