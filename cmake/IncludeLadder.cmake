@@ -16,8 +16,9 @@ set(TIBERLUND_LADDER
   "platform/draw:ui assets"
   "platform/sound:ui assets"
   "platform/desktop:ui"
+  "platform/pad:ui"
   "platform/window:ui assets platform/draw"
-  "platform/loop:ui assets platform/draw platform/window platform/sound platform/desktop"
+  "platform/loop:ui assets platform/draw platform/window platform/sound platform/desktop platform/pad"
 )
 
 if(CMAKE_SCRIPT_MODE_FILE)

@@ -16,6 +16,7 @@
 #include "platform/loop/long_work.h"
 #include "platform/loop/platform.h"
 #include "platform/loop/window_thread.h"
+#include "platform/pad/game_pads.h"
 #include "platform/sound/audio.h"
 #include "platform/window/button_places.h"
 #include "platform/window/cursor_control.h"
@@ -76,11 +77,13 @@ struct Platform::Impl {
   // Work of other threads for the window's thread.
   WindowPoster poster;
   WindowOverlay overlay{[this] { repaint = true; }};
+  // The gamepads, opened after the first frame.
+  GamePads pads;
 
   // The factor for a window of that size in window pixels.
   void pickScale(int width, int height);
   // Makes the window for `f`, shows it with its first frame and starts the
-  // audio.
+  // audio and the gamepads.
   void open(ui::Form& f);
   // Runs the event loop until the form is closed.
   void loop();
@@ -101,6 +104,10 @@ struct Platform::Impl {
   void onButtonUp(const SDL_MouseButtonEvent& b);
   void onKeyDown(const SDL_KeyboardEvent& k);
   void onTextInput(const SDL_TextInputEvent& t);
+  // A gamepad's event, and a held direction's repeat: the keys they make.
+  void onPad(const SDL_Event& ev);
+  void padRepeat();
+  void padKey(const ui::KeyPress& k);
   // After each batch of events: the window's move, the text input, the tip.
   void afterBatch();
   bool ours(Uint32 windowId) const { return windowId == window.id(); }
