@@ -9,12 +9,13 @@ namespace app {
 
 namespace {
 
-// How the ring lies round a control: this far outside its box, and the
-// corners of a box ring this round; round a check box, whose own rim it
-// leaves free, farther.
-constexpr int kGrow = 3;
-constexpr int kCorner = 6;
-constexpr int kCheckGrow = 5, kCheckCorner = 5;
+// How the ring lies round a control: this far outside its box (its bands
+// are 5 pixels wide: the control itself stays whole), with corners this
+// round; round a round picture a circle. Round an edit box it lies closer,
+// since the boxes overlap their neighbours.
+constexpr int kGrow = 6, kCorner = 8;
+constexpr int kRoundGrow = 6;
+constexpr int kEditGrow = 2, kEditCorner = 4;
 // Round a board choice on the welcome panel (its word and icon): this far
 // out on each side.
 constexpr int kChoicePadX = 10, kChoicePadY = 7;
@@ -33,7 +34,7 @@ struct NamedGroup {
   std::vector<NamedStop> stops;
 };
 
-enum : int { kBoard, kChoice, kRound, kBox, kCheck };
+enum : int { kBoard, kChoice, kRound, kBox, kEdit };
 
 const std::vector<NamedGroup>& table() {
   static const std::vector<NamedGroup> t = {
@@ -44,11 +45,11 @@ const std::vector<NamedGroup>& table() {
       {"showscore", {{"saveok", kBox}, {"Image23", kRound}}},
       {"best", {{"Image21", kBox}, {"Image20", kRound}}},
       {"sendonline",
-       {{"name", kBox},
-        {"mail", kBox},
-        {"smtp", kBox},
-        {"trianglecheck", kCheck},
-        {"crosscheck", kCheck},
+       {{"name", kEdit},
+        {"mail", kEdit},
+        {"smtp", kEdit},
+        {"trianglecheck", kBox},
+        {"crosscheck", kBox},
         {"send", kBox},
         {"Image27", kRound},
         {"Image26", kRound}}},
@@ -144,13 +145,13 @@ ui::FocusStop Focus::stopOf(const Stop& s) const {
                bottom - top + 2 * kChoicePadY}};
     }
     case Ring::Round: {
-      const int side = std::max(c->width(), c->height()) + 2 * kGrow;
+      const int side = std::max(c->width(), c->height()) + 2 * kRoundGrow;
       return {c,
               {c, c->windowLeft() + (c->width() - side) / 2,
                c->windowTop() + (c->height() - side) / 2, side, side}};
     }
-    case Ring::Check:
-      return {c, box(*c, kCheckGrow, kCheckCorner)};
+    case Ring::Edit:
+      return {c, box(*c, kEditGrow, kEditCorner)};
     case Ring::Box:
       break;
   }

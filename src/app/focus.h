@@ -54,7 +54,7 @@ class Focus {
   ui::Control* boardStop() const;
 
  private:
-  enum class Ring { Board, Choice, Round, Box, Check };
+  enum class Ring { Board, Choice, Round, Box, Edit };
   struct Stop {
     ui::Control* control;  // nullptr: the board
     Ring ring;
