@@ -170,6 +170,22 @@ TEST(GamePads, OpenAControllerThatComesCloseItWhenItGoesAndGiveItsKeys) {
     pump();
     EXPECT_EQ(pads.open(), 0u);
     EXPECT_EQ(pads.due(5000), -1);
+    // Plugged in and out while something else took the events (the error
+    // box): sync() finds out.
+    auto drop = [] {
+      SDL_Event ev;
+      while (SDL_PollEvent(&ev)) {
+      }
+    };
+    const int again = attachVirtualPad();
+    drop();
+    EXPECT_EQ(pads.open(), 0u);
+    pads.sync();
+    EXPECT_EQ(pads.open(), 1u);
+    SDL_JoystickDetachVirtual(again);
+    drop();
+    pads.sync();
+    EXPECT_EQ(pads.open(), 0u);
   }
   EXPECT_FALSE(SDL_WasInit(SDL_INIT_GAMECONTROLLER)) << "the pads close the subsystem they opened";
   SDL_Quit();

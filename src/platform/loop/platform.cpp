@@ -193,6 +193,7 @@ void ModalErrorBox::show(const std::string& title, const std::string& text) {
   ++p.modalDepth;
   runErrorBox(p.fonts, title, text, host);
   --p.modalDepth;
+  p.pads.sync();  // gamepads that came or went while the box took their events
   // Closing the only window (the box at start-up) is a close request too.
   if (SDL_HasEvent(SDL_QUIT)) host.quitRequested();
   if (p.form) p.repaint = true;

@@ -75,13 +75,9 @@ std::optional<ui::KeyPress> GamePads::handle(const SDL_Event& ev, std::int64_t n
     return std::nullopt;
   }
   switch (ev.type) {
-    case SDL_CONTROLLERDEVICEADDED: {
-      SDL_GameController* c = SDL_GameControllerOpen(ev.cdevice.which);
-      if (!c) return std::nullopt;
-      const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
-      if (!controllers_.emplace(id, c).second) SDL_GameControllerClose(c);  // open already
+    case SDL_CONTROLLERDEVICEADDED:
+      add(ev.cdevice.which);
       return std::nullopt;
-    }
     case SDL_CONTROLLERDEVICEREMOVED: {
       auto it = controllers_.find(ev.cdevice.which);
       if (it == controllers_.end()) return std::nullopt;
@@ -102,6 +98,28 @@ std::optional<ui::KeyPress> GamePads::handle(const SDL_Event& ev, std::int64_t n
     default:
       return std::nullopt;
   }
+}
+
+void GamePads::add(int deviceIndex) {
+  SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+  if (!c) return;
+  const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+  if (!controllers_.emplace(id, c).second) SDL_GameControllerClose(c);  // open already
+}
+
+void GamePads::sync() {
+  if (!begun_) return;
+  for (auto it = controllers_.begin(); it != controllers_.end();) {
+    if (SDL_GameControllerGetAttached(it->second)) {
+      ++it;
+      continue;
+    }
+    SDL_GameControllerClose(it->second);
+    it = controllers_.erase(it);
+    keys_.reset();
+  }
+  for (int i = 0; i < SDL_NumJoysticks(); ++i)
+    if (SDL_IsGameController(i) && !controllers_.count(SDL_JoystickGetDeviceInstanceID(i))) add(i);
 }
 
 std::int64_t GamePads::due(std::int64_t now) const {

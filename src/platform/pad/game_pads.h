@@ -39,6 +39,10 @@ class GamePads {
   // closed; a button or the stick gives the key it makes, if any. The
   // watcher's wake-up starts the looking again.
   std::optional<ui::KeyPress> handle(const SDL_Event& ev, std::int64_t now);
+  // Opens every controller plugged in that is not open yet and closes those
+  // gone: after a stretch in which their events went elsewhere (the error
+  // box takes every event while it shows).
+  void sync();
   // A held direction's repeat, when due.
   std::optional<ui::KeyPress> repeat(std::int64_t now) { return keys_.repeat(now); }
   // When the loop is to wake next for the gamepads (ms of the same clock;
@@ -53,6 +57,7 @@ class GamePads {
  private:
   void watch();
   void stopWatching();
+  void add(int deviceIndex);
 
   PadKeys keys_;
   std::map<SDL_JoystickID, SDL_GameController*> controllers_;
