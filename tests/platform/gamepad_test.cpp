@@ -159,7 +159,7 @@ TEST(GamePads, OpenAControllerThatComesCloseItWhenItGoesAndGiveItsKeys) {
     SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 0);
     SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1);
     pump(1000);
-    EXPECT_EQ(pads.due(1000), 1000 + platform::PadKeys::kDelayMs);
+    EXPECT_EQ(pads.due(), 1000 + platform::PadKeys::kDelayMs);
     EXPECT_EQ(describe(pads.repeat(1000 + platform::PadKeys::kDelayMs)), "Left");
     SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, 32767);
     pump();
@@ -169,7 +169,7 @@ TEST(GamePads, OpenAControllerThatComesCloseItWhenItGoesAndGiveItsKeys) {
     SDL_JoystickDetachVirtual(device);
     pump();
     EXPECT_EQ(pads.open(), 0u);
-    EXPECT_EQ(pads.due(5000), -1);
+    EXPECT_EQ(pads.due(), -1);
     // Plugged in and out while something else took the events (the error
     // box): sync() finds out.
     auto drop = [] {

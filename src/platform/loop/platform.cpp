@@ -102,7 +102,7 @@ std::int64_t Platform::Impl::timeout(std::int64_t timerWait) const {
   // After a tick with no handler since, another tick can change nothing:
   // sleep until the next event.
   std::int64_t t = (timerWait < 0 || form->quietSinceTick()) ? -1 : timerWait;
-  return waitUntil(waitUntil(waitUntil(t, tips.due()), overlay.noteEnd()), pads.due(now()));
+  return waitUntil(waitUntil(waitUntil(t, tips.due()), overlay.noteEnd()), pads.due());
 }
 
 void Platform::Impl::open(ui::Form& f) {

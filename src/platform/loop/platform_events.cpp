@@ -30,7 +30,7 @@ void Platform::Impl::handle(const SDL_Event& ev) {
     case SDL_TEXTINPUT:
       return onTextInput(ev.text);
     default:
-      return onPad(ev);  // the gamepads' events, and their watcher's wake-up
+      return onPad(ev);  // the gamepads' events
   }
 }
 

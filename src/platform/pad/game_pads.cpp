@@ -1,19 +1,8 @@
 #include "platform/pad/game_pads.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/inotify.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-
 namespace platform {
 
-GamePads::GamePads() : wake_(SDL_RegisterEvents(1)) {}
-
 GamePads::~GamePads() {
-  stopWatching();
   for (auto& [id, c] : controllers_) SDL_GameControllerClose(c);
   controllers_.clear();
   if (begun_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -23,57 +12,10 @@ void GamePads::begin() {
   if (tried_) return;
   tried_ = true;
   // Without the subsystem there is no gamepad this run, and nothing to quit.
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;
-  begun_ = true;
-  if (wake_ == static_cast<Uint32>(-1)) return;
-  inotify_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  stop_ = eventfd(0, EFD_CLOEXEC);
-  if (inotify_ < 0 || stop_ < 0 ||
-      inotify_add_watch(inotify_, "/dev/input", IN_CREATE | IN_ATTRIB) < 0)
-    return stopWatching();  // no /dev/input: nothing is plugged in later either
-  watcher_ = std::thread([this] { watch(); });
-}
-
-void GamePads::watch() {
-  pollfd fds[2] = {{inotify_, POLLIN, 0}, {stop_, POLLIN, 0}};
-  for (;;) {
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (fds[1].revents) return;
-    if (fds[0].revents & POLLIN) {
-      char events[4096];
-      while (read(inotify_, events, sizeof events) > 0) {
-      }
-      SDL_Event ev{};
-      ev.type = wake_;
-      SDL_PushEvent(&ev);
-    }
-    if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return;
-  }
-}
-
-void GamePads::stopWatching() {
-  if (watcher_.joinable()) {
-    const std::uint64_t one = 1;
-    if (write(stop_, &one, sizeof one) != sizeof one) {
-      // The eventfd cannot be full after one write: the thread hears it.
-    }
-    watcher_.join();
-  }
-  for (int* fd : {&inotify_, &stop_})
-    if (*fd >= 0) {
-      close(*fd);
-      *fd = -1;
-    }
+  begun_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
 
 std::optional<ui::KeyPress> GamePads::handle(const SDL_Event& ev, std::int64_t now) {
-  if (ev.type == wake_ && wake_ != static_cast<Uint32>(-1)) {
-    lookUntil_ = now + kLookMs;
-    return std::nullopt;
-  }
   switch (ev.type) {
     case SDL_CONTROLLERDEVICEADDED:
       add(ev.cdevice.which);
@@ -120,12 +62,6 @@ void GamePads::sync() {
   }
   for (int i = 0; i < SDL_NumJoysticks(); ++i)
     if (SDL_IsGameController(i) && !controllers_.count(SDL_JoystickGetDeviceInstanceID(i))) add(i);
-}
-
-std::int64_t GamePads::due(std::int64_t now) const {
-  std::int64_t d = keys_.due();
-  if (lookUntil_ > now) d = d < 0 ? now + kLookEveryMs : std::min(d, now + kLookEveryMs);
-  return d;
 }
 
 }  // namespace platform
