@@ -17,8 +17,9 @@ set(TIBERLUND_LADDER
   "platform/sound:ui assets"
   "platform/desktop:ui"
   "platform/speech:ui"
+  "platform/pad:ui"
   "platform/window:ui assets platform/draw"
-  "platform/loop:ui assets platform/draw platform/window platform/sound platform/desktop platform/speech"
+  "platform/loop:ui assets platform/draw platform/window platform/sound platform/desktop platform/speech platform/pad"
 )
 
 if(CMAKE_SCRIPT_MODE_FILE)

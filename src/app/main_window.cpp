@@ -68,7 +68,8 @@ MainWindow::MainWindow(const ui::Services& services, const std::string& title,
       music_(ctx_),
       send_(send ? scores::SendScores(ctx_, std::move(send)) : scores::SendScores(ctx_)),
       cursor_(ctx_),
-      keys_(ctx_, cursor_),
+      focus_(ctx_, cursor_),
+      keys_(ctx_, cursor_, focus_),
       hints_(ctx_, cursor_),
       speaker_(ctx_, cursor_) {
   // The speaker hears of the rings, the notes and the error boxes.
@@ -283,20 +284,31 @@ void MainWindow::wire() {
     speaker_.pointerPressed();
     keys_.pointerPressed();
   };
+  // The keyboard's focus: the stops of what shows, and the cursor on the
+  // board that stands for the board's stop; speech names the control that
+  // takes the focus.
+  form_.focusStops = [this] { return focus_.stops(); };
+  form_.onFocusChange = [this] {
+    focus_.changed();
+    speaker_.focusChanged(form_.focused());
+  };
 
   // The hint, on H and on a right click on the board; after every handler
-  // and tick, the watch for a dead end and what speech tells.
+  // and tick, the watch for a dead end, the focus's watch over the panels
+  // and what speech tells.
   keys_.onHint = [this] { hints_.ask(); };
   form_.onRightClick = [this](int x, int y) { hints_.rightClick(x, y); };
   form_.afterHandler = [this] {
     hints_.watch();
+    speaker_.followingPanels(true);
+    focus_.watch();
+    speaker_.followingPanels(false);
     speaker_.watch();
   };
 
-  // Speech: V and I, and the control that takes the focus.
+  // Speech: V and I.
   keys_.onSpeech = [this] { speaker_.toggle(); };
   keys_.onInfo = [this] { speaker_.info(); };
-  form_.onFocusChange = [this](ui::Control* c) { speaker_.focusChanged(c); };
   speaker_.attach();
 }
 

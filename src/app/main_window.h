@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/focus.h"
 #include "app/hints.h"
 #include "app/keyboard.h"
 #include "app/speaker.h"
@@ -51,6 +52,7 @@ class MainWindow : private WindowLayout {
   // The keyboard cursor on the board (other modules may move it).
   game::BoardCursor& cursor() { return cursor_; }
   Keyboard& keyboard() { return keys_; }
+  Focus& focus() { return focus_; }
   Hints& hints() { return hints_; }
   Speaker& speaker() { return speaker_; }
 
@@ -73,6 +75,7 @@ class MainWindow : private WindowLayout {
   shell::Music music_;
   scores::SendScores send_;
   game::BoardCursor cursor_;
+  Focus focus_;
   Keyboard keys_;
   Hints hints_;
   Speaker speaker_;

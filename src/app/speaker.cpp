@@ -86,6 +86,13 @@ class Speaker::Errors : public ui::ErrorBox {
   ui::ErrorBox* inner_;
 };
 
+namespace {
+
+// A hole of either board: button1.., buttonb1...
+bool isHole(const ui::Control& c) { return c.name().rfind("button", 0) == 0; }
+
+}  // namespace
+
 Speaker::Speaker(core::Context ctx, const game::BoardCursor& cursor) : ctx_(ctx), cursor_(cursor) {}
 
 Speaker::~Speaker() = default;
@@ -103,7 +110,8 @@ ui::Services Speaker::watchServices(const ui::Services& given) {
 }
 
 void Speaker::attach() {
-  // Each click handler first writes down the control it runs for; the check
+  // Each click handler first writes down the control it runs for and begins
+  // a turn; the check
   // boxes, which toggle themselves, get one that only does that.
   std::vector<ui::Control*> todo{&ctx_.form};
   while (!todo.empty()) {
@@ -113,7 +121,10 @@ void Speaker::attach() {
     if (c->kind() == ui::Kind::Check && !c->onClick) c->onClick = [this] { newTurn(); };
     if (!c->onClick) continue;
     c->onClick = [this, c, handler = std::move(c->onClick)] {
+      // A click is an action of its own, also one that the focus's Enter
+      // makes without a key handler.
       clicked_ = c;
+      newTurn();
       handler();
     };
   }
@@ -192,7 +203,10 @@ void Speaker::info() {
 }
 
 void Speaker::focusChanged(const ui::Control* c) {
-  if (!c) return;
+  // The same control: only its ring came or went.
+  if (c == focused_) return;
+  focused_ = c;
+  if (!c || following_ || isHole(*c)) return;
   newTurn();
   named_ = c;
   say(controlName(ctx_, *c, language()));
@@ -200,6 +214,10 @@ void Speaker::focusChanged(const ui::Control* c) {
 
 void Speaker::ringChanged(const ui::Control* anchor) {
   if (!anchor) return;
+  if (following_) return;
+  // The focus's own ring: the focus names the control (focusChanged), but
+  // for a hole, which the ring names.
+  if (anchor == ctx_.form.focused() && !isHole(*anchor)) return;
   // The focus named it already (a ring around the focused control).
   if (anchor == named_ && !fresh_) return;
   named_ = anchor;

@@ -43,8 +43,14 @@ class Speaker {
   // The key I: the pegs left and the score.
   void info();
 
-  // A control took the focus: its name. The window's one hook for it.
+  // A control took the focus: its name, unless it is a hole of a board
+  // (the keyboard cursor's ring names those) or the focus only followed a
+  // panel that opened or closed (the panel's own text is said). The
+  // window's one hook for it.
   void focusChanged(const ui::Control* c);
+  // While set, the focus moves by itself (it follows the panels): neither the
+  // control it goes to nor its ring is named.
+  void followingPanels(bool on) { following_ = on; }
   // A key the window's controls did not take, around its handling; a mouse
   // press. Each begins a new turn: the turn's first text cuts off what is
   // still being said, the rest follow it.
@@ -109,7 +115,9 @@ class Speaker {
   Look before_;
   const ui::Control* clicked_ = nullptr;  // the control whose click runs
   const ui::Control* named_ = nullptr;    // the control named last
-  std::vector<std::string> notes_;        // to say after the handler's own texts
+  const ui::Control* focused_ = nullptr;  // the control the focus was on last
+  bool following_ = false;
+  std::vector<std::string> notes_;  // to say after the handler's own texts
   bool notesPosted_ = false;
   bool failed_ = false;  // an error box showed since the last look
   int keyHole_ = 0;      // the board cursor's hole when the key came, 0: not shown

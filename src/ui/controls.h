@@ -215,6 +215,7 @@ enum class Key {
   Down,
   F1,
   F2,
+  F10,
   Letter
 };
 

@@ -83,11 +83,20 @@ Control* Form::hitTest(int x, int y) const {
 }
 
 void Form::pointerPressed() {
+  // The mouse's turn: the focus stays where it is, its ring goes.
+  if (focusShown_) {
+    focusShown_ = false;
+    focusMoved();
+  }
   if (onPointerPress) guarded(onPointerPress);
 }
 
 void Form::mouseDown(int x, int y, MouseButton button) {
   pointerPressed();
+  buttonDown(x, y, button);
+}
+
+void Form::buttonDown(int x, int y, MouseButton button) {
   if (button == MouseButton::Right) rightPressed_ = hitTest(x, y);
   if (button == MouseButton::Middle) {
     if (Control* c = hitTest(x, y); c && c->kind() == Kind::Edit) {
@@ -132,19 +141,69 @@ const Control* Form::pushed() const {
   return pressed_ && pressed_->kind() == Kind::Button && pressedUnderPointer_ ? pressed_ : nullptr;
 }
 
-void Form::setFocus(Control* c) {
-  if (c && !c->focusable()) return;
-  if (c == focused_) return;
-  focused_ = c;
-  if (c && c->kind() == Kind::Edit) static_cast<EditBox*>(c)->selectAll();
-  markDirty();
-  if (onFocusChange) guarded(onFocusChange, c);
+void Form::setFocus(Control* c) { moveFocus(c, focusShown_); }
+
+void Form::moveFocus(Control* c, bool shown) {
+  if (c && !c->focusable() && !isStop(c)) return;
+  if (c == focused_ && shown == focusShown_) return;
+  focusShown_ = shown;
+  if (c != focused_) {
+    focused_ = c;
+    if (c && c->kind() == Kind::Edit) static_cast<EditBox*>(c)->selectAll();
+    markDirty();
+  }
+  focusMoved();
+}
+
+bool Form::isStop(const Control* c) const {
+  if (!focusStops) return false;
+  for (const FocusStop& s : focusStops())
+    if (s.control == c) return true;
+  return false;
+}
+
+std::vector<FocusStop> Form::reachableStops() const {
+  std::vector<FocusStop> out;
+  if (!focusStops) return out;
+  for (FocusStop& s : focusStops())
+    if (s.control && reachableAtCentre(*s.control)) out.push_back(s);
+  return out;
+}
+
+void Form::focusMoved() {
+  showRing();
+  if (onFocusChange) guarded(onFocusChange);
+}
+
+void Form::showRing() {
+  Overlay* overlay = services_.overlay;
+  if (!overlay) return;
+  Overlay::Ring ring;
+  if (focusShown_ && focused_ && focusStops) {
+    for (const FocusStop& s : focusStops())
+      if (s.control == focused_ && s.ring.width > 0 && s.ring.height > 0) {
+        ring = s.ring;
+        ring.anchor = focused_;
+      }
+  }
+  if (ring.anchor) {
+    overlay->setRing(ring);
+    ringOf_ = ring.anchor;
+  } else if (ringOf_) {
+    // Only the focus's own ring goes, not one another part set since.
+    if (overlay->ring().anchor == ringOf_) overlay->clearRing();
+    ringOf_ = nullptr;
+  }
 }
 
 void Form::focusNext(bool backwards) {
   std::vector<Control*> order;
-  for (const auto& c : owned_)
-    if (c->focusable() && c->showing()) order.push_back(c.get());
+  if (focusStops) {
+    for (const FocusStop& s : reachableStops()) order.push_back(s.control);
+  } else {
+    for (const auto& c : owned_)
+      if (c->focusable() && c->showing()) order.push_back(c.get());
+  }
   if (order.empty()) return setFocus(nullptr);
   auto it = std::find(order.begin(), order.end(), focused_);
   std::size_t i;
@@ -154,7 +213,7 @@ void Form::focusNext(bool backwards) {
     i = (static_cast<std::size_t>(it - order.begin()) + order.size() - 1) % order.size();
   else
     i = (static_cast<std::size_t>(it - order.begin()) + 1) % order.size();
-  setFocus(order[i]);
+  moveFocus(order[i], true);
 }
 
 void Form::forget(Control* c) {
@@ -166,6 +225,7 @@ void Form::forget(Control* c) {
   };
   if (focused_ && under(focused_)) {
     focused_ = nullptr;
+    showRing();
   }
   if (pressed_ && under(pressed_)) pressed_ = nullptr;
   if (rightPressed_ && under(rightPressed_)) rightPressed_ = nullptr;
@@ -175,9 +235,11 @@ void Form::key(const KeyPress& k) {
   if (errorShowing()) return;
   if (focused_ && !focused_->showing()) focused_ = nullptr;
   if (k.key == Key::Tab) {
-    bool focusable = std::any_of(owned_.begin(), owned_.end(),
-                                 [](const auto& c) { return c->focusable() && c->showing(); });
-    if (focusable) return focusNext(k.shift);
+    bool stops = focusStops ? !reachableStops().empty()
+                            : std::any_of(owned_.begin(), owned_.end(), [](const auto& c) {
+                                return c->focusable() && c->showing();
+                              });
+    if (stops) return focusNext(k.shift);
   }
   if (focused_ && focused_->kind() == Kind::Edit) {
     activity_ = true;
@@ -187,6 +249,11 @@ void Form::key(const KeyPress& k) {
     static_cast<CheckBox*>(focused_)->toggle();
     if (focused_->onClick) dispatch(focused_->onClick);
     return;
+  } else if (focusShown_ && focused_ && !focused_->focusable() &&
+             (k.key == Key::Enter || k.key == Key::Space) && !k.ctrl && !k.alt && !k.repeat &&
+             reachableAtCentre(*focused_)) {
+    activity_ = true;
+    return activate(*focused_);
   }
   if (pressButton(k.key)) return;
   if (onKey) guarded(onKey, k);
@@ -206,6 +273,12 @@ bool Form::pressButton(Key k) {
   if (!button) return false;
   if (button->onClick) dispatch(button->onClick);
   return true;
+}
+
+void Form::activate(const Control& c) {
+  const int x = centreX(c), y = centreY(c);
+  buttonDown(x, y, MouseButton::Left);
+  mouseUp(x, y, MouseButton::Left);
 }
 
 bool Form::press(Control& c) {

@@ -37,6 +37,14 @@ class Timer {
 
 enum class MouseButton { Left, Middle, Right };
 
+// A stop of the keyboard's focus: the control that takes it, and the ring
+// drawn round it while it has the focus and the focus shows (its anchor is
+// the control; an empty box: no ring, the control shows its focus itself).
+struct FocusStop {
+  Control* control = nullptr;
+  Overlay::Ring ring;
+};
+
 class Form : public Control {
  public:
   Form(std::string name, int width, int height);
@@ -85,10 +93,12 @@ class Form : public Control {
   const Control* pushed() const;
   void key(Key k, bool shift = false) { key(KeyPress{k, 0, shift}); }
   // A key goes to the focused control when that control uses it (editing
-  // keys and clipboard keys in an edit box, Space on a check box or a
-  // button), Enter presses the default button when one shows, Tab moves the
-  // focus while a control that takes it shows; every other key goes to
-  // onKey. While the error box is open keys and text are dropped.
+  // and clipboard keys in an edit box, Space on a check box or a button;
+  // Enter and Space on another focused control while its focus shows: a
+  // click at its centre), Enter presses the default button when one shows,
+  // Tab moves the focus (along the stops, or without them while a control
+  // that takes it shows); every other key goes to onKey. While the error
+  // box is open keys and text are dropped.
   void key(const KeyPress& k);
   void textInput(std::string_view utf8);
   std::function<void(const KeyPress&)> onKey;
@@ -115,14 +125,29 @@ class Form : public Control {
   static int centreX(const Control& c) { return c.windowLeft() + c.width() / 2; }
   static int centreY(const Control& c) { return c.windowTop() + c.height() / 2; }
 
+  // The keyboard's focus: on an edit or check box, or on a stop. The stops
+  // of what shows, in their order, come from focusStops; without it the
+  // stops are the showing edit and check boxes in creation order.
   Control* focused() const { return focused_; }
+  // The focus to c (nullptr: none); its ring shows or not as before.
   void setFocus(Control* c);
-  // Runs when a control takes the focus (nullptr: none has it), by the mouse
-  // or a key; not when the focused control is hidden.
-  std::function<void(Control*)> onFocusChange;
-  // Moves the focus along the tab order (the creation order of the showing
-  // edit and check boxes and buttons).
+  // The focus to c, with its ring shown or not.
+  void moveFocus(Control* c, bool shown);
+  void showFocus(Control* c) { moveFocus(c, true); }
+  // Whether the focus shows: a key moved it last, no mouse press since.
+  bool focusShown() const { return focusShown_; }
+  // Moves the focus along the stops a click at their centre reaches, after
+  // the focused one (before it), round from the end to the start; it shows.
   void focusNext(bool backwards = false);
+  std::function<std::vector<FocusStop>()> focusStops;
+  // The stops of focusStops whose control a click at its centre reaches.
+  std::vector<FocusStop> reachableStops() const;
+  // Runs when the focus moved or its ring came or went (not when the focused
+  // control hides: the focus then just goes).
+  std::function<void()> onFocusChange;
+  // Clicks at the centre of a control's box through the hit test, as a key
+  // does: no mouse press is reported (onPointerPress).
+  void activate(const Control& c);
 
   // Runs a handler; an exception escaping it stops the handler there and is
   // shown in the error box. Every input handler goes through here.
@@ -172,6 +197,12 @@ class Form : public Control {
   // Space on the focused button or Enter with a default button showing
   // presses that button; returns whether one was pressed.
   bool pressButton(Key k);
+  // A press of a mouse button, routed (mouseDown without pointerPressed).
+  void buttonDown(int x, int y, MouseButton button);
+  bool isStop(const Control* c) const;
+  // The ring of the focus as it is now on the overlay, then onFocusChange.
+  void focusMoved();
+  void showRing();
   // Runs f; an exception escaping it goes to the error box, without the
   // redraw and the tick that a handler's dispatch asks for.
   template <class F, class... Args>
@@ -188,6 +219,8 @@ class Form : public Control {
   bool pressedUnderPointer_ = false;  // the pointer is over pressed_
   Control* rightPressed_ = nullptr;
   Control* focused_ = nullptr;
+  bool focusShown_ = false;
+  const Control* ringOf_ = nullptr;  // the control whose ring the focus set
   Control* dragControl_ = nullptr;
   int errorShowing_ = 0;
   bool activity_ = true;

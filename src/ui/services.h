@@ -109,6 +109,9 @@ class Overlay {
   struct Ring {
     const Control* anchor = nullptr;
     int left = 0, top = 0, width = 0, height = 0;
+    // The radius of its corners, in window pixels; -1: round ends (a
+    // circle round a square box).
+    int radius = -1;
     // Whether it is drawn now: while the anchor is reachable by a click at
     // its centre (ui::reachableAtCentre). No anchor: no ring.
     bool shows() const;

@@ -122,6 +122,74 @@ TEST_F(FormTest, TabOrderFollowsCreationAndSkipsHiddenControls) {
   EXPECT_EQ(form.focused(), nullptr);
 }
 
+TEST_F(FormTest, TheStopsAreWalkedWhereAClickReachesThemAndEnterClicksTheFocusedOne) {
+  auto& left = form.add<ui::Image>(nullptr, "left", 0, 0, 40, 40);
+  auto& other = form.add<ui::Image>(nullptr, "other", 40, 50, 40, 40);
+  auto& stray = form.add<ui::Image>(nullptr, "stray", 0, 50, 30, 30);
+  auto ringOf = [](const ui::Control& c) {
+    return ui::Overlay::Ring{
+        &c, c.windowLeft() - 3, c.windowTop() - 3, c.width() + 6, c.height() + 6, 6};
+  };
+  // `late` lies under the panel at its centre: no stop a key reaches.
+  form.focusStops = [&] {
+    return std::vector<ui::FocusStop>{
+        {&left, ringOf(left)}, {late, ringOf(*late)}, {a, ringOf(*a)}, {&other, ringOf(other)}};
+  };
+  std::vector<std::string> clicks, keys;
+  int presses = 0, changes = 0;
+  for (ui::Control* c : {static_cast<ui::Control*>(&left), static_cast<ui::Control*>(&other)})
+    c->onClick = [&clicks, c] { clicks.push_back(c->name()); };
+  form.onKey = [&](const ui::KeyPress& k) { keys.push_back(k.repeat ? "held" : "Enter"); };
+  form.onPointerPress = [&] { ++presses; };
+  form.onFocusChange = [&] { ++changes; };
+
+  std::vector<std::string> walk;
+  for (int i = 0; i < 4; ++i) {
+    form.key(ui::Key::Tab);
+    walk.push_back(form.focused()->name());
+  }
+  EXPECT_EQ(walk, (std::vector<std::string>{"left", "a", "other", "left"}));
+  form.key(ui::Key::Tab, true);
+  EXPECT_EQ(form.focused(), &other);
+  EXPECT_TRUE(form.focusShown());
+  EXPECT_EQ(changes, 5);
+  EXPECT_EQ(rec.overlay.ring(), ringOf(other));
+
+  // Enter and Space click the focused control at its centre, as a key: no
+  // mouse press is told of; a held key clicks nothing more and is the app's.
+  form.key(ui::Key::Enter);
+  form.key(ui::Key::Space);
+  form.key(ui::KeyPress{ui::Key::Enter, 0, false, false, false, true});
+  EXPECT_EQ(clicks, (std::vector<std::string>{"other", "other"}));
+  EXPECT_EQ(presses, 0);
+  EXPECT_EQ(keys, std::vector<std::string>{"held"});
+
+  // A mouse press hides the ring and keeps the focus; Enter then is the app's.
+  form.click(10, 60);
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(form.focused(), &other);
+  EXPECT_FALSE(form.focusShown());
+  EXPECT_EQ(rec.overlay.ring(), ui::Overlay::Ring{});
+  form.key(ui::Key::Enter);
+  EXPECT_EQ(keys, (std::vector<std::string>{"held", "Enter"}));
+  EXPECT_EQ(clicks.size(), 2u);
+
+  // Only stops and edit and check boxes take the focus; a focused stop that
+  // hides takes its ring with it, not a ring someone else set since.
+  form.setFocus(&stray);
+  EXPECT_EQ(form.focused(), &other);
+  form.showFocus(&left);
+  EXPECT_EQ(rec.overlay.ring(), ringOf(left));
+  left.hide();
+  EXPECT_EQ(form.focused(), nullptr);
+  EXPECT_EQ(rec.overlay.ring(), ui::Overlay::Ring{});
+  left.show();
+  form.showFocus(&left);
+  rec.overlay.setRing(ringOf(stray));
+  form.moveFocus(&left, false);
+  EXPECT_EQ(rec.overlay.ring(), ringOf(stray));
+}
+
 TEST_F(FormTest, CheckBoxTogglesByClickAndSpace) {
   form.click(105, 65);
   EXPECT_TRUE(check->checked());

@@ -24,6 +24,7 @@ class SpeechTest : public WindowTest {
   void key(ui::Key k) { form().key(ui::KeyPress{k}); }
   void letter(char c) { form().key(ui::KeyPress{ui::Key::Letter, c}); }
   void ctrl(char c) { form().key(ui::KeyPress{ui::Key::Letter, c, false, true}); }
+  void backTab() { form().key(ui::KeyPress{ui::Key::Tab, 0, true}); }
   void keys(std::initializer_list<ui::Key> ks) {
     for (ui::Key k : ks) key(k);
   }
@@ -196,6 +197,14 @@ const Action kActions[] = {
       "Row 5, column 2, peg.", "Peg chosen: row 5, column 2.", "Row 4, column 2, peg.",
       "Row 3, column 2, empty hole.",
       "Jump from row 5, column 2 to row 3, column 2. Score 50, 13 pegs left."}},
+    {"the focus walked by keys: the menu by its name, back to the board by its hole",
+     [](SpeechTest& t) {
+       t.key(ui::Key::F10);
+       t.key(ui::Key::Tab);
+       for (int i = 0; i < 4; ++i) t.backTab();
+     },
+     {"Nová hra", "Nápověda", "Nová hra", "Menu", "Krok zpět", "Řádek 4, sloupec 4, prázdná díra."},
+     {"New game", "Help", "New game", "Menu", "Move back", "Row 4, column 4, empty hole."}},
     {"an error box",
      [](SpeechTest& t) {
        std::filesystem::remove(t.work.path() / "data/score.dat");

@@ -113,7 +113,7 @@ std::int64_t Platform::Impl::timeout(std::int64_t timerWait) const {
   // After a tick with no handler since, another tick can change nothing:
   // sleep until the next event.
   std::int64_t t = (timerWait < 0 || form->quietSinceTick()) ? -1 : timerWait;
-  return waitUntil(waitUntil(t, tips.due()), overlay.noteEnd());
+  return waitUntil(waitUntil(waitUntil(t, tips.due()), overlay.noteEnd()), pads.due());
 }
 
 void Platform::Impl::open(ui::Form& f) {
@@ -124,8 +124,10 @@ void Platform::Impl::open(ui::Form& f) {
   trace.line("phase:window");
   window.show(f, scale, trace);
   draw();
-  // The audio starts on its own thread, once the first frame is on the screen.
+  // The audio starts on its own thread, once the first frame is on the screen,
+  // and the gamepads after it.
   audio->begin();
+  pads.begin();
 }
 
 void Platform::Impl::loop() {
@@ -134,6 +136,8 @@ void Platform::Impl::loop() {
   while (!form->closed()) {
     // What other threads posted (the solver's answers), between events.
     poster.run([this](const char* what) { form->showError(what); });
+    padRepeat();
+    if (form->closed()) break;
     // A tick after a tick with no handler in between can change nothing.
     std::int64_t wait = form->quietSinceTick() ? -1 : form->runTimers(now());
     drawIfNeeded();
@@ -202,6 +206,7 @@ void ModalErrorBox::show(const std::string& title, const std::string& text) {
   ++p.modalDepth;
   runErrorBox(p.fonts, title, text, host);
   --p.modalDepth;
+  p.pads.sync();  // gamepads that came or went while the box took their events
   // Closing the only window (the box at start-up) is a close request too.
   if (SDL_HasEvent(SDL_QUIT)) host.quitRequested();
   if (p.form) p.repaint = true;

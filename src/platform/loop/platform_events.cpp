@@ -30,7 +30,7 @@ void Platform::Impl::handle(const SDL_Event& ev) {
     case SDL_TEXTINPUT:
       return onTextInput(ev.text);
     default:
-      return;
+      return onPad(ev);  // the gamepads' events
   }
 }
 
@@ -127,6 +127,20 @@ void Platform::Impl::onKeyDown(const SDL_KeyboardEvent& k) {
 
 void Platform::Impl::onTextInput(const SDL_TextInputEvent& t) {
   if (ours(t.windowID)) form->textInput(t.text);
+}
+
+void Platform::Impl::onPad(const SDL_Event& ev) {
+  if (std::optional<ui::KeyPress> k = pads.handle(ev, now())) padKey(*k);
+}
+
+void Platform::Impl::padRepeat() {
+  if (std::optional<ui::KeyPress> k = pads.repeat(now())) padKey(*k);
+}
+
+void Platform::Impl::padKey(const ui::KeyPress& k) {
+  // The same path as a key of the keyboard.
+  pressed();
+  form->key(k);
 }
 
 void Platform::Impl::mouseMoved(int x, int y) {

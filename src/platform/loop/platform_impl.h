@@ -17,6 +17,7 @@
 #include "platform/loop/long_work.h"
 #include "platform/loop/platform.h"
 #include "platform/loop/window_thread.h"
+#include "platform/pad/game_pads.h"
 #include "platform/sound/audio.h"
 #include "platform/speech/speech_dispatcher.h"
 #include "platform/window/button_places.h"
@@ -87,11 +88,13 @@ struct Platform::Impl {
   // The voice; its answers are posted to the window's thread, so it goes
   // before the poster.
   SpeechDispatcher speech;
+  // The gamepads, opened after the first frame.
+  GamePads pads;
 
   // The factor for a window of that size in window pixels.
   void pickScale(int width, int height);
   // Makes the window for `f`, shows it with its first frame and starts the
-  // audio.
+  // audio and the gamepads.
   void open(ui::Form& f);
   // Runs the event loop until the form is closed.
   void loop();
@@ -112,6 +115,10 @@ struct Platform::Impl {
   void onButtonUp(const SDL_MouseButtonEvent& b);
   void onKeyDown(const SDL_KeyboardEvent& k);
   void onTextInput(const SDL_TextInputEvent& t);
+  // A gamepad's event, and a held direction's repeat: the keys they make.
+  void onPad(const SDL_Event& ev);
+  void padRepeat();
+  void padKey(const ui::KeyPress& k);
   // After each batch of events: the window's move, the text input, the tip.
   void afterBatch();
   bool ours(Uint32 windowId) const { return windowId == window.id(); }

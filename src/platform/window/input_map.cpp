@@ -31,6 +31,7 @@ constexpr NamedKey kNamedKeys[] = {
     {SDLK_ESCAPE, ui::Key::Escape, false},
     {SDLK_F1, ui::Key::F1, false},
     {SDLK_F2, ui::Key::F2, false},
+    {SDLK_F10, ui::Key::F10, false},
 };
 // clang-format on
 
