@@ -270,8 +270,6 @@ Platform::~Platform() {
   SDL_Quit();
 }
 
-int Platform::scale() const { return impl_->scale; }
-
 ui::Services Platform::services() {
   Impl& p = *impl_;
   return ui::Services{&p.audio->sound(), &p.audio->music(), &p.fonts,    &p.cursors,
