@@ -124,10 +124,11 @@ void Platform::Impl::open(ui::Form& f) {
   trace.line("phase:window");
   window.show(f, scale, trace);
   draw();
-  // The audio starts on its own thread, once the first frame is on the screen,
-  // and the gamepads after it.
-  audio->begin();
+  // Once the first frame is on the screen: the gamepads, then the audio on
+  // its own thread. SDL starts a subsystem for one thread at a time, and the
+  // audio's thread starts SDL's audio: the gamepads' start comes first.
   pads.begin();
+  audio->begin();
 }
 
 void Platform::Impl::loop() {
