@@ -13,9 +13,11 @@ if(TIBERLUND_HARDENING)
     "$<${_c_cxx}:-Wformat>"
     "$<${_c_cxx}:-Werror=format-security>")
   # The fortified calls need an optimised build (glibc warns otherwise), and
-  # under AddressSanitizer they would only hide the calls from its checks.
-  if(NOT CMAKE_C_FLAGS MATCHES "-fsanitize=[a-z,]*address" AND
-     NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=[a-z,]*address")
+  # under AddressSanitizer or ThreadSanitizer they would only hide the calls
+  # from its checks: glibc's checked copies (__memcpy_chk) do their work where
+  # the sanitizer does not look.
+  if(NOT CMAKE_C_FLAGS MATCHES "-fsanitize=[a-z,]*(address|thread)" AND
+     NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=[a-z,]*(address|thread)")
     set(_fortify "$<AND:${_c_cxx},$<NOT:$<CONFIG:Debug>>>")
     add_compile_options("$<${_fortify}:-U_FORTIFY_SOURCE>" "$<${_fortify}:-D_FORTIFY_SOURCE=2>")
     unset(_fortify)

@@ -16,8 +16,10 @@ set(TIBERLUND_LADDER
   "platform/draw:ui assets"
   "platform/sound:ui assets"
   "platform/desktop:ui"
+  "platform/speech:ui"
+  "platform/pad:ui"
   "platform/window:ui assets platform/draw"
-  "platform/loop:ui assets platform/draw platform/window platform/sound platform/desktop"
+  "platform/loop:ui assets platform/draw platform/window platform/sound platform/desktop platform/speech platform/pad"
 )
 
 if(CMAKE_SCRIPT_MODE_FILE)
@@ -66,7 +68,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
           list(APPEND faults "${f}: includes \"${inc}\", which the room ${room} may not")
         endif()
       elseif(NOT room MATCHES "^(platform/|app/main.cpp$|assets$)" AND
-             line MATCHES "#[ \t]*include[ \t]*<(SDL|X11/|png|vorbis|ogg/|fontconfig/|libspeechd|speech-dispatcher/)")
+             line MATCHES "#[ \t]*include[ \t]*<(SDL|X11/|png|vorbis|ogg/|fontconfig/|libspeechd|speech-dispatcher/|dbus/)")
         list(APPEND faults "${f}: includes a platform library, which the room ${room} may not")
       endif()
     endforeach()

@@ -1,20 +1,22 @@
 // Fuzzes the edit boxes with what a player types and pastes: the bytes are a
 // script of text input (short typed pieces and long pastes, any bytes at
 // all), editing keys with and without Shift, clicks and drags that place the
-// caret, focus moves and a box hidden under the caret. After every step each
+// caret, focus moves, a box hidden under the caret, the clipboard's keys
+// and the middle button's paste of the primary selection. After every step each
 // box holds valid UTF-8 without control characters, within its length,
 // with the caret and the selection's anchor on character boundaries inside
 // the text; a printable character typed with room left goes in at the caret,
-// and a Backspace without a selection takes exactly the character before it.
+// a Backspace without a selection takes exactly the character before it, and
+// a cut takes the selection out of the text into the clipboard.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "null_services.h"
 #include "ui/controls.h"
 #include "ui/form.h"
-#include "ui/null_services.h"
 
 namespace {
 
@@ -91,7 +93,7 @@ constexpr ui::Key kKeys[] = {ui::Key::Left,      ui::Key::Right,  ui::Key::Home,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  ui::RecordingServices services;
+  testing_support::RecordingServices services;
   ui::Form form("Form1", 306, 95);
   form.setServices(services.services());
   ui::EditBox* boxes[] = {&form.add<ui::EditBox>(nullptr, "name", 96, 3, 110, 21),
@@ -111,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool selection = focused && focused->hasSelection();
     std::size_t lengths[2] = {codePoints(boxes[0]->text()), codePoints(boxes[1]->text())};
     const std::uint8_t op = s.byte();
-    switch (op % 8) {
+    switch (op % 10) {
       case 0: {  // typed: a few bytes at a time
         const std::string_view typed = s.piece(8);
         form.textInput(typed);
@@ -156,9 +158,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         boxes[s.byte() % 2]->setText(std::string(s.piece(64)));
         lengths[0] = lengths[1] = SIZE_MAX;
         break;
-      default:
+      case 7:
         form.focusNext((op & 0x80) != 0);
         break;
+      case 8: {  // Ctrl+C, Ctrl+X or Ctrl+V, with any text in the clipboard
+        services.clipboard.clipboard = std::string(s.piece(64));
+        const char letter = "cxv"[s.byte() % 3];
+        const std::size_t from = focused ? std::min(caret, focused->anchor()) : 0;
+        const std::size_t to = focused ? std::max(caret, focused->anchor()) : 0;
+        form.key(ui::KeyPress{ui::Key::Letter, letter, false, true});
+        if (focused && focused->showing() && selection && letter != 'v') {
+          check(services.clipboard.clipboard == before.substr(from, to - from));
+          if (letter == 'x') check(focused->text() == before.substr(0, from) + before.substr(to));
+        }
+        break;
+      }
+      default: {  // the middle button on a box, with any text as the primary selection
+        services.clipboard.primary = std::string(s.piece(255));
+        ui::EditBox* e = boxes[s.byte() % 2];
+        const int x = e->windowLeft() + s.byte() % (e->width() + 1);
+        form.mouseDown(x, e->windowTop() + 10, ui::MouseButton::Middle);
+        form.mouseUp(x, e->windowTop() + 10, ui::MouseButton::Middle);
+        break;
+      }
     }
     for (int i = 0; i < 2; ++i) checkBox(*boxes[i], lengths[i]);
   }

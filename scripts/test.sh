@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors and runs
 # every test; then the unit and platform tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and each fuzz target briefly.
+# UndefinedBehaviorSanitizer, and again under ThreadSanitizer; and each fuzz
+# target briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -17,4 +18,5 @@ if grep -E '^\s*[0-9]+ - test_[A-Za-z0-9_]*_e2e \(Skipped\)' "$log"; then
   echo "end-to-end runs were skipped after setup; see $log" >&2
   exit 1
 fi
-bash scripts/sanitizers.sh "$BUILD-asan"
+bash scripts/sanitizers.sh address "$BUILD-asan"
+bash scripts/sanitizers.sh thread "$BUILD-tsan"

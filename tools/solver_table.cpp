@@ -1,6 +1,6 @@
-// Makes src/game/solver_table.inc, the solver's table of Cross positions (see
-// src/game/solver_table.h for its bytes). Built and run by
-// tools/solver_table.sh.
+// Makes src/game/solver_table.bin, the solver's table of Cross positions (see
+// src/game/solver_table.h for its bytes), which the build embeds as it is.
+// Built and run by tools/solver_table.sh.
 //
 // Every position a game from the start reaches is found, level by level from
 // 32 pegs down to 1, one for its eight mirror images (its canonical hole
@@ -209,34 +209,11 @@ std::string encode(std::vector<SetOut>& sets) {
   return w.bytes;
 }
 
-// The bytes as a C++ string literal, 64 bytes a line; three-digit octal
-// escapes for everything but plain printable characters.
-std::string literal(const std::string& bytes) {
-  std::string out =
-      "// Made by tools/solver_table.sh; do not edit. The bytes of the solver's table of\n"
-      "// Cross positions, as read by src/game/solver_table.cpp.\n";
-  for (std::size_t i = 0; i < bytes.size(); i += 64) {
-    out += '"';
-    for (std::size_t j = i; j < std::min(bytes.size(), i + 64); ++j) {
-      const unsigned char c = static_cast<unsigned char>(bytes[j]);
-      if (c >= 32 && c < 127 && c != '"' && c != '\\' && c != '?') {
-        out += static_cast<char>(c);
-      } else {
-        char e[5];
-        std::snprintf(e, sizeof e, "\\%03o", c);
-        out += e;
-      }
-    }
-    out += "\"\n";
-  }
-  return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT.inc\n", argv[0]);
+    std::fprintf(stderr, "usage: %s OUTPUT.bin\n", argv[0]);
     return 2;
   }
   // Every position a game from the start reaches, by pegs.
@@ -342,7 +319,7 @@ int main(int argc, char** argv) {
   }
 
   std::ofstream out(argv[1], std::ios::binary);
-  out << literal(bytes);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out.flush()) fail(std::string("cannot write ") + argv[1]);
   std::fprintf(stderr, "%s: %zu bytes of table\n", argv[1], bytes.size());
   return 0;

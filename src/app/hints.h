@@ -1,16 +1,12 @@
 #pragma once
 // The hint, asked for by the key H or a right click on the board, and the
 // notes beside the counters that tell of a board that can no longer be won
-// and of a dead end. The solver answers on threads of its own, so the window
+// and of a dead end. The solver answers on a thread of its own, so the window
 // never waits: an answer comes back to the window's thread through the
 // WindowThread service and is applied there if the board is still the one
 // asked about (without that service no answer comes back). A newer
 // question replaces an older one.
-#include <condition_variable>
-#include <functional>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "core/context.h"
@@ -20,32 +16,11 @@
 
 namespace app {
 
-// The solver worker's answers, each handed to `ready` (on a thread of its
-// own) as soon as it is there; only the answer to the newest question is.
-class SolverAnswers {
- public:
-  using Ready = std::function<void(const game::SolverWorker::Result&)>;
-  explicit SolverAnswers(Ready ready);
-  // Gives up a question still searched and returns at once.
-  ~SolverAnswers();
-  SolverAnswers(const SolverAnswers&) = delete;
-  SolverAnswers& operator=(const SolverAnswers&) = delete;
-
-  void ask(const game::BoardPosition& p);
-
- private:
-  void run();
-  Ready ready_;
-  game::SolverWorker worker_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::optional<game::BoardPosition> asked_;  // the newest question, until answered
-  bool quit_ = false;
-  std::thread thread_;
-};
-
 class Hints {
  public:
+  // Finds the boards' images (game::BoardImages) and the Triangle's pictures
+  // in the window, which must be laid out already: ui::Error when one is
+  // missing.
   Hints(core::Context ctx, game::BoardCursor& cursor);
   Hints(const Hints&) = delete;
   Hints& operator=(const Hints&) = delete;
@@ -92,9 +67,13 @@ class Hints {
 
   core::Context ctx_;
   game::BoardCursor& cursor_;
+  const game::BoardImages images_;
+  // The Triangle's pictures under its holes, which a right click may reach.
+  const ui::Control& triangleBackground_;
+  const ui::Control& triangleBoard_;
   game::DeadEndWatch deadEnds_;
   std::optional<Pending> pending_;
-  SolverAnswers answers_;  // last: its thread ends before the rest goes
+  game::SolverWorker worker_;  // last: its thread ends before the rest goes
 };
 
 }  // namespace app

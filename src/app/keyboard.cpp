@@ -1,7 +1,5 @@
 #include "app/keyboard.h"
 
-#include <algorithm>
-
 namespace app {
 
 namespace {
@@ -25,9 +23,12 @@ bool isArrow(ui::Key k) {
 void Keyboard::key(const ui::KeyPress& k) {
   const ui::Control* focus = ctx_.form.focused();
   if (focus && focus->kind() == ui::Kind::Edit) {
-    // An edit box keeps every key; only Enter sends the form it lies on.
+    // An edit box keeps every key; only Enter sends the form it lies on, and
+    // Up and Down move the focus on.
     if (k.key == ui::Key::Enter && !k.repeat && topmostPanel() == ctx_.form.find("sendonline"))
       press("send");
+    if ((k.key == ui::Key::Up || k.key == ui::Key::Down) && !k.alt && !k.ctrl)
+      focus_.step(k.key == ui::Key::Up);
     return;
   }
   if (k.alt || (k.repeat && !isArrow(k.key))) return;
@@ -40,15 +41,15 @@ void Keyboard::key(const ui::KeyPress& k) {
       return help();
     case ui::Key::F2:
       return newGame();
+    case ui::Key::F10:
+      return focus_.toMenu();
     case ui::Key::Escape:
       return closeTopmostPanel();
     case ui::Key::Enter:
       return enter();
     case ui::Key::Space:
       return clickUnderCursor();
-    case ui::Key::Tab:
-      // Only while no edit or check box shows (they take Tab).
-      if (welcomeShows()) choose(choice_ == Choice::Triangle ? Choice::Cross : Choice::Triangle);
+    case ui::Key::Tab:  // the form walks the stops
       return;
     default:
       if (isArrow(k.key)) arrow(k.key);
@@ -74,6 +75,8 @@ void Keyboard::letter(const ui::KeyPress& k) {
   if (k.letter == 'm') switchMusic();
   if (k.letter == 's') switchSounds();
   if (k.letter == 'h' && onHint) onHint();
+  if (k.letter == 'v' && onSpeech) onSpeech();
+  if (k.letter == 'i' && onInfo) onInfo();
 }
 
 void Keyboard::enter() {
@@ -90,52 +93,40 @@ void Keyboard::enter() {
 }
 
 void Keyboard::clickUnderCursor() {
-  if (welcomeShows()) {
-    if (choice_ == Choice::None) return;
-    const ui::Control& word = ctx_.control(choice_ == Choice::Triangle ? "Image14" : "Image15");
-    clickAt(ui::Form::centreX(word), ui::Form::centreY(word));
-    return;
-  }
-  if (!cursor_.usable()) return;
-  const ui::Control& hole = cursor_.holeControl();
-  clickAt(ui::Form::centreX(hole), ui::Form::centreY(hole));
+  // A focus that shows took Enter and Space already; without it the welcome
+  // panel has no choice to start.
+  if (welcomeShows() || !cursor_.usable()) return;
+  ctx_.form.activate(cursor_.holeControl());
 }
 
 void Keyboard::arrow(ui::Key k) {
+  const bool back = k == ui::Key::Left || k == ui::Key::Up;
   if (welcomeShows()) {
-    if (k == ui::Key::Left) choose(Choice::Triangle);
-    if (k == ui::Key::Right) choose(Choice::Cross);
+    // Left and Right choose the board; the close picture is Tab's.
+    if (k == ui::Key::Left || k == ui::Key::Right)
+      choose(k == ui::Key::Left ? Choice::Triangle : Choice::Cross);
     return;
+  }
+  // Off the board the arrows walk the stops; the first one after the mouse
+  // shows the focus where it is on an open panel.
+  if (!focus_.onBoard()) {
+    if (ctx_.form.focusShown() && focus_.onOtherStop()) return focus_.step(back);
+    if (!ctx_.form.focusShown() && focus_.panelOpen()) return focus_.show();
   }
   cursor_.step(k == ui::Key::Left    ? game::Step::Left
                : k == ui::Key::Right ? game::Step::Right
                : k == ui::Key::Up    ? game::Step::Up
                                      : game::Step::Down);
+  focus_.toBoard();
 }
 
 void Keyboard::choose(Choice c) {
-  choice_ = c;
-  // The ring goes round the word and its icon, the button of the start line.
-  const bool triangle = c == Choice::Triangle;
-  const ui::Control& word = ctx_.control(triangle ? "Image14" : "Image15");
-  const ui::Control& icon = ctx_.control(triangle ? "Triangle" : "Cross");
-  int left = std::min(word.windowLeft(), icon.windowLeft());
-  int top = std::min(word.windowTop(), icon.windowTop());
-  int right = std::max(word.windowLeft() + word.width(), icon.windowLeft() + icon.width());
-  int bottom = std::max(word.windowTop() + word.height(), icon.windowTop() + icon.height());
-  constexpr int kPadX = 10, kPadY = 7;
-  ctx_.form.setRing(
-      {&word, left - kPadX, top - kPadY, right - left + 2 * kPadX, bottom - top + 2 * kPadY});
+  // The stop's ring goes round the word and its icon, the button of the
+  // start line.
+  ctx_.form.showFocus(&ctx_.control(c == Choice::Triangle ? "Image14" : "Image15"));
 }
 
-void Keyboard::pointerPressed() {
-  if (clicking_) return;
-  cursor_.hide();
-  if (choice_ != Choice::None) {  // the welcome panel's ring
-    choice_ = Choice::None;
-    ctx_.form.clearRing();
-  }
-}
+void Keyboard::pointerPressed() { cursor_.hide(); }
 
 void Keyboard::moveBack() { press(ctx_.triangleActive() ? "back2" : "back1"); }
 
@@ -173,15 +164,6 @@ bool Keyboard::pressEntry(const char* czech, const char* english) {
 }
 
 bool Keyboard::press(const char* name) { return ctx_.form.press(ctx_.control(name)); }
-
-void Keyboard::clickAt(int x, int y) {
-  struct Clicking {
-    bool& flag;
-    explicit Clicking(bool& f) : flag(f) { flag = true; }
-    ~Clicking() { flag = false; }
-  } clicking(clicking_);
-  ctx_.form.click(x, y);
-}
 
 ui::Control* Keyboard::topmostPanel() const {
   auto order = ctx_.form.stacked();

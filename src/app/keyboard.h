@@ -1,11 +1,13 @@
 #pragma once
 // Keyboard play and the shortcuts. A key that stands for a click makes that
-// click: on the board and the welcome panel a click through the hit test at
-// the centre of the hole or word under the cursor, elsewhere the named
-// control's own click handler through the window's dispatch, and only where
-// a mouse click could reach that control. No handler has a second path.
+// click: on the control with the focus (the hole under the cursor, a word
+// of the welcome panel) a click through the hit test at its centre, else
+// the named control's own click handler through the window's dispatch, and
+// only where a mouse click could reach that control. No handler has a
+// second path. The gamepad's buttons arrive as the same keys.
 #include <functional>
 
+#include "app/focus.h"
 #include "core/context.h"
 #include "game/board_cursor.h"
 
@@ -13,7 +15,8 @@ namespace app {
 
 class Keyboard {
  public:
-  Keyboard(core::Context ctx, game::BoardCursor& cursor) : ctx_(ctx), cursor_(cursor) {}
+  Keyboard(core::Context ctx, game::BoardCursor& cursor, Focus& focus)
+      : ctx_(ctx), cursor_(cursor), focus_(focus) {}
 
   // A key that no focused control took (the window's onKey).
   void key(const ui::KeyPress& k);
@@ -22,13 +25,16 @@ class Keyboard {
 
   // The hint (H); set by the window.
   std::function<void()> onHint;
+  // Speech on or off (V), and the state of the game said (I); set by the window.
+  std::function<void()> onSpeech;
+  std::function<void()> onInfo;
 
   // The sound switches of this run, turned by M and S; both start on.
   bool musicOn() const { return musicOn_; }
   bool soundsOn() const { return soundsOn_; }
 
  private:
-  enum class Choice { None, Triangle, Cross };
+  enum class Choice { Triangle, Cross };
 
   void letter(const ui::KeyPress& k);
   void enter();
@@ -47,16 +53,13 @@ class Keyboard {
   // Presses whichever of the two entries (Czech, English) is visible.
   bool pressEntry(const char* czech, const char* english);
   bool press(const char* name);
-  // A click at a window point, as the mouse would make it.
-  void clickAt(int x, int y);
   // The topmost open one of the panels that have a close picture, or nullptr.
   ui::Control* topmostPanel() const;
   bool welcomeShows() const;
 
   core::Context ctx_;
   game::BoardCursor& cursor_;
-  Choice choice_ = Choice::None;  // on the welcome panel
-  bool clicking_ = false;         // our own click is being made
+  Focus& focus_;
   bool musicOn_ = true;
   bool soundsOn_ = true;
 };

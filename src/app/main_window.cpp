@@ -53,8 +53,9 @@ struct Builder {
 MainWindow::MainWindow(const ui::Services& services, const std::string& title)
     : MainWindow(services, title, nullptr) {}
 
-MainWindow::MainWindow(const ui::Services& services, const std::string& title, scores::MailSend send)
-    : form_("Form1", kWidth, kHeight),
+MainWindow::MainWindow(const ui::Services& services, const std::string& title,
+                       scores::MailSend send)
+    : WindowLayout(services, title),
       ctx_{form_, gs_},
       scorePanels_(ctx_),
       look_(ctx_),
@@ -67,13 +68,17 @@ MainWindow::MainWindow(const ui::Services& services, const std::string& title, s
       music_(ctx_),
       send_(send ? scores::SendScores(ctx_, std::move(send)) : scores::SendScores(ctx_)),
       cursor_(ctx_),
-      keys_(ctx_, cursor_),
-      hints_(ctx_, cursor_) {
-  buildLayout(services, title);
+      focus_(ctx_, cursor_),
+      keys_(ctx_, cursor_, focus_),
+      hints_(ctx_, cursor_),
+      speaker_(ctx_, cursor_) {
+  // The speaker hears of the rings, the notes and the error boxes.
+  form_.setServices(speaker_.watchServices(services));
   wire();
 }
 
-void MainWindow::buildLayout(const ui::Services& services, const std::string& title) {
+WindowLayout::WindowLayout(const ui::Services& services, const std::string& title)
+    : form_("Form1", MainWindow::kWidth, MainWindow::kHeight) {
   form_.setServices(services);
   form_.setTitle(title);
   form_.setCaption("Tiberlund");
@@ -82,7 +87,7 @@ void MainWindow::buildLayout(const ui::Services& services, const std::string& ti
   ui::Control* win = nullptr;
 
   // The skin background, drawn centred (4 columns cut off on each side).
-  auto& skin = b.image(win, "CoolForm1", 0, 0, kWidth, kHeight, "skin");
+  auto& skin = b.image(win, "CoolForm1", 0, 0, MainWindow::kWidth, MainWindow::kHeight, "skin");
   skin.setPictureOffset(-4, 0);
   form_.setDragControl(&skin);
 
@@ -217,6 +222,19 @@ void MainWindow::wire() {
     auto& hole = form_.get<ui::Control>("buttonb" + std::to_string(n));
     hole.onClick = [this, &hole] { triangle_.buttonb5Click(hole); };
   }
+  // Either board's pegs can be dragged onto its holes: the drop is the
+  // peg's click, then the hole's. A chosen peg lies under its mark: the mark
+  // carries it, and its drop is the hole's click alone.
+  for (const char* mark : {"bily", "bily2"})
+    form_.get<ui::Control>(mark).setDraggable(true, false);
+  for (int n = 1; n <= game::kCrossPegs; ++n)
+    form_.get<ui::Control>("small" + std::to_string(n)).setDraggable(true);
+  for (int n = 1; n <= game::kCrossHoles; ++n)
+    form_.get<ui::Control>("button" + std::to_string(n)).setDropTarget(true);
+  for (int n = 1; n <= game::kTrianglePegs; ++n)
+    form_.get<ui::Control>("smallb" + std::to_string(n)).setDraggable(true);
+  for (int n = 1; n <= game::kTriangleHoles; ++n)
+    form_.get<ui::Control>("buttonb" + std::to_string(n)).setDropTarget(true);
   on("back1", [this] { moveBack_.back1Click(); });
   on("back2", [this] { moveBack_.back1Click(); });
 
@@ -257,14 +275,41 @@ void MainWindow::wire() {
 
   // The keyboard: keys that no edit or check box takes, and the mouse's
   // presses, which take the keyboard cursor away.
-  form_.onKey = [this](const ui::KeyPress& k) { keys_.key(k); };
-  form_.onPointerPress = [this] { keys_.pointerPressed(); };
+  form_.onKey = [this](const ui::KeyPress& k) {
+    speaker_.beforeKey();
+    keys_.key(k);
+    speaker_.afterKey(k);
+  };
+  form_.onPointerPress = [this] {
+    speaker_.pointerPressed();
+    keys_.pointerPressed();
+  };
+  // The keyboard's focus: the stops of what shows, and the cursor on the
+  // board that stands for the board's stop; speech names the control that
+  // takes the focus.
+  form_.focusStops = [this] { return focus_.stops(); };
+  form_.onFocusChange = [this] {
+    focus_.changed();
+    speaker_.focusChanged(form_.focused());
+  };
 
   // The hint, on H and on a right click on the board; after every handler
-  // and tick, the watch for a dead end.
+  // and tick, the watch for a dead end, the focus's watch over the panels
+  // and what speech tells.
   keys_.onHint = [this] { hints_.ask(); };
   form_.onRightClick = [this](int x, int y) { hints_.rightClick(x, y); };
-  form_.afterHandler = [this] { hints_.watch(); };
+  form_.afterHandler = [this] {
+    hints_.watch();
+    speaker_.followingPanels(true);
+    focus_.watch();
+    speaker_.followingPanels(false);
+    speaker_.watch();
+  };
+
+  // Speech: V and I.
+  keys_.onSpeech = [this] { speaker_.toggle(); };
+  keys_.onInfo = [this] { speaker_.info(); };
+  speaker_.attach();
 }
 
 void MainWindow::create() {
@@ -273,6 +318,9 @@ void MainWindow::create() {
 
 void MainWindow::activate() {
   form_.dispatch([this] { music_.FormActivate(); });
+  // After the first frame, off the window's thread: speech from the start
+  // when the desktop runs a screen reader.
+  speaker_.askDesktop();
 }
 
 }  // namespace app

@@ -4,8 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "app/focus.h"
 #include "app/hints.h"
 #include "app/keyboard.h"
+#include "app/speaker.h"
 #include "core/game_state.h"
 #include "game/board_cursor.h"
 #include "game/cross.h"
@@ -21,9 +23,20 @@
 
 namespace app {
 
-class MainWindow {
+// The window's form with every control of the game in its place: the first
+// part of the main window to be made, so that the handlers made after it can
+// find their controls in it once.
+class WindowLayout {
+ protected:
+  WindowLayout(const ui::Services& services, const std::string& title);
+  ui::Form form_;
+};
+
+class MainWindow : private WindowLayout {
  public:
-  // Builds the window from its layout. Runs no handler.
+  // Builds the window from its layout and wires the handlers to their
+  // controls. Runs no handler. Throws ui::Error when a control a handler
+  // needs is missing.
   MainWindow(const ui::Services& services, const std::string& applicationTitle);
   // The same, with another way of sending the e-mail (tests).
   MainWindow(const ui::Services& services, const std::string& applicationTitle,
@@ -39,16 +52,16 @@ class MainWindow {
   // The keyboard cursor on the board (other modules may move it).
   game::BoardCursor& cursor() { return cursor_; }
   Keyboard& keyboard() { return keys_; }
+  Focus& focus() { return focus_; }
   Hints& hints() { return hints_; }
+  Speaker& speaker() { return speaker_; }
 
   static constexpr int kWidth = 592;
   static constexpr int kHeight = 460;
 
  private:
-  void buildLayout(const ui::Services& services, const std::string& title);
   void wire();
 
-  ui::Form form_;
   core::GameState gs_;
   core::Context ctx_;
   scores::ScorePanels scorePanels_;
@@ -62,8 +75,10 @@ class MainWindow {
   shell::Music music_;
   scores::SendScores send_;
   game::BoardCursor cursor_;
+  Focus focus_;
   Keyboard keys_;
   Hints hints_;
+  Speaker speaker_;
 };
 
 }  // namespace app

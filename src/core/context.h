@@ -29,6 +29,9 @@ struct Context {
   void soundRequest(const std::string& name) const;
   // The board that is being played: the Triangle while its panel shows.
   bool triangleActive() const { return form.get<ui::Control>("level1").visible(); }
+  // The language of the game's words: Czech while the menu shows its Czech
+  // entries (the picture of "Nová hra"), English otherwise.
+  bool czech() const { return form.get<ui::Control>("novahra").visible(); }
 };
 
 }  // namespace core

@@ -127,12 +127,15 @@ void BoardCursor::step(Step s) {
 
 void BoardCursor::hide() {
   shown_ = false;
-  if (hole_ > 0 && ctx_.form.ring().anchor == &holeControl()) ctx_.form.clearRing();
+  ui::Overlay* overlay = ctx_.services().overlay;
+  if (overlay && hole_ > 0 && overlay->ring().anchor == &holeControl()) overlay->clearRing();
 }
 
 void BoardCursor::showRing() {
+  ui::Overlay* overlay = ctx_.services().overlay;
+  if (!overlay) return;
   const ui::Control& h = holeControl();
-  ctx_.form.setRing({&h, h.windowLeft() + 1, h.windowTop() + 1, h.width() - 2, h.height() - 2});
+  overlay->setRing({&h, h.windowLeft() + 1, h.windowTop() + 1, h.width() - 2, h.height() - 2});
 }
 
 }  // namespace game

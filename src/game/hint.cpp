@@ -9,7 +9,12 @@ namespace {
 Place holePlace(Board board, int n) {
   return board == Board::Cross ? crossHole(n) : triangleHole(n);
 }
-int pegCount(Board board) { return board == Board::Cross ? kCrossPegs : kTrianglePegs; }
+
+std::vector<ui::Image*> images(const ui::Form& form, const char* prefix, int count) {
+  std::vector<ui::Image*> out;
+  for (int n = 1; n <= count; ++n) out.push_back(&form.get<ui::Image>(prefix + std::to_string(n)));
+  return out;
+}
 
 // The hole the shown image stands on; 0 when it stands on none.
 int holeUnder(Board board, const ui::Control& image) {
@@ -34,47 +39,47 @@ bool clickOn(const core::Context& ctx, const ui::Control& target) {
   return true;
 }
 
-// The chosen peg of the board, if any: its image.
-ui::Image* chosenPeg(const core::Context& ctx, Board board) {
-  const bool selected = board == Board::Cross ? ctx.gs.crossSelected : ctx.gs.triangleSelected;
-  const int n = board == Board::Cross ? ctx.gs.crossSelectedPeg : ctx.gs.triangleSelectedPeg;
-  if (!selected || n < 1 || n > pegCount(board)) return nullptr;
-  return &ctx.image(pegPrefix(board) + std::to_string(n));
-}
-
 bool selectedFlag(const core::Context& ctx, Board board) {
   return board == Board::Cross ? ctx.gs.crossSelected : ctx.gs.triangleSelected;
 }
 
+// The chosen peg of the board, if any: its image.
+ui::Image* chosenPeg(const core::Context& ctx, const BoardImages& images, Board board) {
+  const int n = board == Board::Cross ? ctx.gs.crossSelectedPeg : ctx.gs.triangleSelectedPeg;
+  const int count = static_cast<int>(images.pegs(board).size());
+  if (!selectedFlag(ctx, board) || n < 1 || n > count) return nullptr;
+  return &images.peg(board, n);
+}
+
 }  // namespace
 
-BoardPosition readPosition(const core::Context& ctx) {
-  const Board board = ctx.triangleActive() ? Board::Triangle : Board::Cross;
+BoardImages::BoardImages(const ui::Form& form)
+    : level1_(form.get<ui::Control>("level1")),
+      crossHoles_(images(form, "button", kCrossHoles)),
+      crossPegs_(images(form, "small", kCrossPegs)),
+      triangleHoles_(images(form, "buttonb", kTriangleHoles)),
+      trianglePegs_(images(form, "smallb", kTrianglePegs)),
+      bily_(form.get<ui::Image>("bily")),
+      bily2_(form.get<ui::Image>("bily2")) {}
+
+BoardPosition readPosition(const BoardImages& images) {
+  const Board board = images.active();
   HoleMask pegs = 0;
-  for (int n = 1; n <= pegCount(board); ++n) {
-    const int hole = holeUnder(board, ctx.image(pegPrefix(board) + std::to_string(n)));
-    if (hole) pegs |= holeBit(hole);
-  }
+  for (const ui::Image* peg : images.pegs(board))
+    if (const int hole = holeUnder(board, *peg)) pegs |= holeBit(hole);
   return {board, pegs};
 }
 
-std::string holeName(Board board, int hole) {
-  return (board == Board::Cross ? "button" : "buttonb") + std::to_string(hole);
+ui::Image* pegOn(const BoardImages& images, Board board, int hole) {
+  for (ui::Image* peg : images.pegs(board))
+    if (holeUnder(board, *peg) == hole) return peg;
+  return nullptr;
 }
 
-std::string pegPrefix(Board board) { return board == Board::Cross ? "small" : "smallb"; }
-
-std::string pegOn(const core::Context& ctx, Board board, int hole) {
-  for (int n = 1; n <= pegCount(board); ++n) {
-    std::string name = pegPrefix(board) + std::to_string(n);
-    if (holeUnder(board, ctx.image(name)) == hole) return name;
-  }
-  return {};
-}
-
-std::vector<SolverJump> chosenPegJumps(const core::Context& ctx, const BoardPosition& at) {
+std::vector<SolverJump> chosenPegJumps(const core::Context& ctx, const BoardImages& images,
+                                       const BoardPosition& at) {
   std::vector<SolverJump> out;
-  const ui::Image* chosen = chosenPeg(ctx, at.board);
+  const ui::Image* chosen = chosenPeg(ctx, images, at.board);
   const int from = chosen ? holeUnder(at.board, *chosen) : 0;
   if (!from) return out;
   for (const SolverJump& j : boardJumps(at.board))
@@ -82,29 +87,14 @@ std::vector<SolverJump> chosenPegJumps(const core::Context& ctx, const BoardPosi
   return out;
 }
 
-std::optional<HintResult> applyHint(const core::Context& ctx, Solver& solver,
-                                    const BoardPosition& asked, const SolverAnswer& answer) {
-  std::optional<SolverJump> chosenWins;
-  if (readPosition(ctx) == asked && answer.win && __builtin_popcountll(asked.pegs) > 1) {
-    for (const SolverJump& j : chosenPegJumps(ctx, asked)) {
-      if (solver.solve(asked.board, afterJump(asked.pegs, j)).win) {
-        chosenWins = j;
-        break;
-      }
-    }
-  }
-  return applyHint(ctx, asked, answer, chosenWins);
-}
-
-std::optional<HintResult> applyHint(const core::Context& ctx, const BoardPosition& asked,
-                                    const SolverAnswer& answer,
+std::optional<HintResult> applyHint(const core::Context& ctx, const BoardImages& images,
+                                    const BoardPosition& asked, const SolverAnswer& answer,
                                     const std::optional<SolverJump>& chosenWins) {
-  const BoardPosition now = readPosition(ctx);
+  const BoardPosition now = readPosition(images);
   if (!(now == asked)) return std::nullopt;
   HintResult r;
   r.board = now.board;
   if (!answer.win) {
-    ctx.soundRequest("wrong");
     r.kind = HintResult::Kind::NoWin;
     return r;
   }
@@ -113,7 +103,8 @@ std::optional<HintResult> applyHint(const core::Context& ctx, const BoardPositio
     return r;
   }
   // A chosen peg that has a winning jump keeps its choice.
-  if (ui::Image* chosen = chosenPeg(ctx, now.board); chosen && chosenWins) {
+  ui::Image* chosen = chosenPeg(ctx, images, now.board);
+  if (chosen && chosenWins) {
     const SolverJump& j = *chosenWins;
     if (holeUnder(now.board, *chosen) == j.from && canJump(now.pegs, j)) {
       r.kind = HintResult::Kind::Target;
@@ -124,41 +115,35 @@ std::optional<HintResult> applyHint(const core::Context& ctx, const BoardPositio
     }
   }
   const SolverJump& j = answer.jump;
-  ui::Image& peg = ctx.image(pegOn(ctx, now.board, j.from));
+  ui::Image* peg = pegOn(images, now.board, j.from);
+  if (!peg) throw ui::Error("No peg stands on the hole a hint's jump starts from");
   // Another choice is dropped first, as a click on the chosen peg drops it
   // (on its mark, when the mark shows over it).
   if (selectedFlag(ctx, now.board)) {
-    ui::Image* chosen = chosenPeg(ctx, now.board);
-    const std::string mark = now.board == Board::Cross ? "bily" : "bily2";
-    ui::Image& bily = ctx.image(mark);
-    ui::Control* dropAt = chosen;
-    if (chosen && bily.visible() && bily.left() == chosen->left() && bily.top() == chosen->top())
-      dropAt = &bily;
+    const ui::Image& mark = images.mark(now.board);
+    const ui::Control* dropAt = chosen;
+    if (chosen && mark.visible() && mark.left() == chosen->left() && mark.top() == chosen->top())
+      dropAt = &mark;
     // A choice the rules never make (no such peg): any peg click drops it.
-    if (!dropAt) dropAt = &peg;
+    if (!dropAt) dropAt = peg;
     if (!clickOn(ctx, *dropAt)) {
       r.kind = HintResult::Kind::Covered;
       return r;
     }
   }
-  if (!clickOn(ctx, peg)) {
+  if (!clickOn(ctx, *peg)) {
     r.kind = HintResult::Kind::Covered;
     return r;
   }
   r.kind = HintResult::Kind::Chosen;
   r.from = j.from;
   r.to = j.to;
-  r.peg = peg.name();
+  r.peg = peg->name();
   return r;
 }
 
-HintResult hint(const core::Context& ctx, Solver& solver) {
-  const BoardPosition p = readPosition(ctx);
-  return *applyHint(ctx, solver, p, solver.solve(p.board, p.pegs));
-}
-
-bool DeadEndWatch::check(const core::Context& ctx) {
-  const BoardPosition p = readPosition(ctx);
+bool DeadEndWatch::check(const BoardImages& images) {
+  const BoardPosition p = readPosition(images);
   if (seen_ && p == last_) return false;
   seen_ = true;
   last_ = p;

@@ -6,23 +6,34 @@
 
 namespace game {
 
+Monitor::Monitor(core::Context ctx, scores::ScorePanels& scores)
+    : ctx_(ctx),
+      scores_(scores),
+      bily_(ctx.image("bily")),
+      bily2_(ctx.image("bily2")),
+      skore_(ctx.get<ui::Label>("skore")),
+      kameny_(ctx.get<ui::Label>("kameny")),
+      best_(ctx.control("best")),
+      showscore_(ctx.control("showscore")),
+      help_(ctx.control("help")),
+      timer1_(ctx.timer("Timer1")) {}
+
 void Monitor::Timer1Timer() {
   core::GameState& gs = ctx_.gs;
-  ctx_.image("bily").setVisible(gs.crossSelected);
-  ctx_.image("bily2").setVisible(gs.triangleSelected);
-  ctx_.get<ui::Label>("skore").setCaption(std::to_string(gs.score));
-  ctx_.get<ui::Label>("kameny").setCaption(std::to_string(gs.stonesLeft));
+  bily_.setVisible(gs.crossSelected);
+  bily2_.setVisible(gs.triangleSelected);
+  skore_.setCaption(std::to_string(gs.score));
+  kameny_.setCaption(std::to_string(gs.stonesLeft));
   if (gs.stonesLeft > 1) return;
   gs.score += kWinBonus;
   ctx_.soundRequest("win");
-  ctx_.control("best").hide();
+  best_.hide();
   // The monitor stops before the score file is read, so that a failing file
   // reports the end of the game once, not on every later tick.
-  ui::Timer& timer = ctx_.timer("Timer1");
-  timer.setEnabled(false);
+  timer1_.setEnabled(false);
   scores_.fillScorePanel();
-  ctx_.control("showscore").show();
-  ctx_.control("help").hide();
+  showscore_.show();
+  help_.hide();
 }
 
 }  // namespace game

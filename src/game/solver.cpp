@@ -139,15 +139,15 @@ std::size_t Solver::memoryBytes() const { return cross_ ? cross_->search.memoryB
 
 namespace game {
 
-SolverWorker::SolverWorker() : thread_([this] { run(); }) {}
+SolverWorker::SolverWorker(Ready ready) : ready_(std::move(ready)), thread_([this] { run(); }) {}
 
 SolverWorker::~SolverWorker() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     quit_ = true;
-    newer_ = true;
+    stop_ = true;
   }
-  changed_.notify_all();
+  asked_.notify_all();
   thread_.join();
 }
 
@@ -155,43 +155,25 @@ void SolverWorker::ask(Board board, HoleMask pegs) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     question_ = {board, pegs};
-    result_.reset();
-    newer_ = true;
+    stop_ = true;
   }
-  changed_.notify_all();
-}
-
-std::optional<SolverWorker::Result> SolverWorker::take() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::optional<Result> r = std::move(result_);
-  result_.reset();
-  return r;
-}
-
-SolverWorker::Result SolverWorker::wait() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return result_.has_value(); });
-  Result r = *result_;
-  result_.reset();
-  return r;
+  asked_.notify_all();
 }
 
 void SolverWorker::run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return quit_ || question_.has_value(); });
+    asked_.wait(lock, [this] { return quit_ || question_.has_value(); });
     if (quit_) return;
     const auto [board, pegs] = *question_;
     question_.reset();
-    newer_ = false;
+    stop_ = false;
     lock.unlock();
-    SolverAnswer a = solver_.solve(board, pegs, &newer_);
+    const SolverAnswer a = solver_.solve(board, pegs, &stop_);
     lock.lock();
+    if (quit_) return;
     // A newer question came while this one was searched: it is answered next.
-    if (!a.stopped && !question_) {
-      result_ = Result{board, pegs, a};
-      changed_.notify_all();
-    }
+    if (!a.stopped && !question_) ready_(Result{board, pegs, a});
   }
 }
 

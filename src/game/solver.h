@@ -74,6 +74,7 @@ class Solver {
 }  // namespace game
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -81,9 +82,9 @@ class Solver {
 namespace game {
 
 // A solver on a thread of its own, so that the window never waits for an
-// answer: a question replaces the one before it (a search still running for
-// the old one is given up), and the answer to the newest question is taken
-// when it is ready.
+// answer. A question replaces the one before it (a search still running for
+// the old one is given up), and the answer to the newest question is handed
+// to `ready` on the worker's thread as soon as it is there.
 class SolverWorker {
  public:
   struct Result {
@@ -91,27 +92,30 @@ class SolverWorker {
     HoleMask pegs;  // the position asked about
     SolverAnswer answer;
   };
-  SolverWorker();
+  // Runs on the worker's thread, once for each answer to a question that no
+  // newer question has replaced, while the worker holds its lock: it must
+  // not ask the worker again (hand the answer on, to the window's thread).
+  using Ready = std::function<void(const Result&)>;
+
+  explicit SolverWorker(Ready ready);
+  // Gives up a question still searched and returns soon after: once it has
+  // returned, `ready` runs no more.
   ~SolverWorker();
   SolverWorker(const SolverWorker&) = delete;
   SolverWorker& operator=(const SolverWorker&) = delete;
 
   void ask(Board board, HoleMask pegs);
-  // The answer to the newest question once it is ready (then only once).
-  std::optional<Result> take();
-  // Waits for the answer to the newest question (tests, tools).
-  Result wait();
 
  private:
   void run();
+  Ready ready_;
   Solver solver_;
   std::mutex mutex_;
-  std::condition_variable changed_;
-  std::optional<std::pair<Board, HoleMask>> question_;
-  std::optional<Result> result_;
-  std::atomic<bool> newer_{false};
+  std::condition_variable asked_;
+  std::optional<std::pair<Board, HoleMask>> question_;  // not yet taken up
+  std::atomic<bool> stop_{false};                       // a newer question came, or the worker ends
   bool quit_ = false;
-  std::thread thread_;
+  std::thread thread_;  // last: it starts when the rest is there
 };
 
 }  // namespace game

@@ -103,15 +103,6 @@ const Tables& tables() {
   return t;
 }
 
-// The searches count pegs all the time (colours, pagoda functions): on x86
-// they come twice, with the processor's population count instruction and
-// without it for the processors that lack it, chosen when the program loads.
-#if defined(__x86_64__) || defined(__i386__)
-#define TIBERLUND_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default")))
-#else
-#define TIBERLUND_POPCOUNT_CLONES
-#endif
-
 // Positions proven one thing or another (lost; not reachable from the
 // start), one for all eight images. A bucket holds four 16-bit tags; the hole
 // mask (33 bits) is scrambled by a bijection, its low bits choose the bucket
@@ -208,8 +199,24 @@ struct Search::State {
   std::uint32_t sinceCheck = 0;
   std::uint64_t round = 0;
 
-  // The holes where the last peg of `p` may still lie, among `ends`.
-  TIBERLUND_POPCOUNT_CLONES Bits possibleEnds(Bits p, Bits ends) const {
+  // The searches count pegs all the time (colours, pagoda functions). On x86
+  // they are built twice from the same bodies, with the processor's
+  // population count instruction and without it for the processors that lack
+  // it, and the first Search picks the pair this processor runs. (Clones that
+  // the loader picks run before anything else in the program, the runtime of
+  // a sanitizer included, which they then crash.)
+  struct Portable;
+  struct WithPopcnt;
+  struct Searches {
+    bool (*win)(State&, Bits p, int pegs, Bits ends);
+    bool (*reachable)(State&, Bits p, int pegs);
+  };
+  static const Searches& searchesForThisProcessor();
+  const Searches& searches = searchesForThisProcessor();
+
+  // The holes where the last peg of `p` may still lie, among `ends`. The
+  // body of Kind::possibleEnds.
+  [[gnu::always_inline]] Bits possibleEnds(Bits p, Bits ends) const {
     ends &= tables.colours.endsOf[tables.colours.signature(p)];
     Bits out = 0;
     for (Bits e = ends; e; e &= e - 1) {
@@ -274,11 +281,12 @@ struct Search::State {
 
   // Can `p` (with `pegs` pegs) be brought down to one peg? On success `path`
   // holds the jumps of such a line from `p` on, down to one peg or to a
-  // position the table holds as winnable.
-  TIBERLUND_POPCOUNT_CLONES bool win(Bits p, int pegs, Bits ends) {
+  // position the table holds as winnable. The body of Kind::win.
+  template <class Kind>
+  [[gnu::always_inline]] bool win(Bits p, int pegs, Bits ends) {
     if (pegs == 1) return true;
     if (!spend()) return false;
-    ends = possibleEnds(p, ends);
+    ends = Kind::possibleEnds(*this, p, ends);
     if (!ends) return false;
     const std::uint64_t key = canonical(p);
     if (lost.has(key) || known.lost(p)) return false;
@@ -286,7 +294,7 @@ struct Search::State {
     Child next[76];
     const int n = children(p, next);
     for (int i = 0; i < n; ++i) {
-      if (win(next[i].p, pegs - 1, ends)) {
+      if (Kind::win(*this, next[i].p, pegs - 1, ends)) {
         path.push_back({p, jumpOf(next[i].from, next[i].over, next[i].to)});
         return true;
       }
@@ -302,7 +310,9 @@ struct Search::State {
   // lost one, no other. A position before `p` is only tried when its
   // complement can still be brought down to one peg in the centre (colours
   // and pagoda functions), as the complement of every game's position can.
-  TIBERLUND_POPCOUNT_CLONES bool reachable(Bits p, int pegs) {
+  // The body of Kind::reachable.
+  template <class Kind>
+  [[gnu::always_inline]] bool reachable(Bits p, int pegs) {
     if (!spend()) return false;
     if (known.winnable(p) || known.lost(p)) return true;
     if (pegs == known.everyLostPegs() || pegs >= 32) return false;  // (the start is winnable)
@@ -311,8 +321,8 @@ struct Search::State {
     Child before[76];
     const int n = children(complement(p), before);
     for (int i = 0; i < n; ++i) {
-      if (!possibleEnds(before[i].p, kCentre)) continue;
-      if (reachable(complement(before[i].p), pegs + 1)) return true;
+      if (!Kind::possibleEnds(*this, before[i].p, kCentre)) continue;
+      if (Kind::reachable(*this, complement(before[i].p), pegs + 1)) return true;
       if (stopped) return false;
     }
     unreachable.add(key);
@@ -362,13 +372,13 @@ struct Search::State {
       budget = b;
       stopped = outOfBudget = false;
       path.clear();
-      a.win = win(p, pegs, kGrid);
+      a.win = searches.win(*this, p, pegs, kGrid);
       state = !stopped ? kAnswered : outOfBudget ? kOpen : kGivenUp;
     };
     auto searchUp = [&](std::uint64_t b) {
       budget = b;
       stopped = outOfBudget = false;
-      if (reachable(p, pegs)) {
+      if (searches.reachable(*this, p, pegs)) {
         a.win = false;
         state = kAnswered;
       } else if (!stopped) {
@@ -398,6 +408,44 @@ struct Search::State {
     return a;
   }
 };
+
+// The two kinds of searches: the same bodies, built with and without the
+// population count instruction. Each kind's possibleEnds stays a call of its
+// own, as it was with the loader's clones: built into both searches it made
+// them larger and no quicker.
+struct Search::State::Portable {
+  [[gnu::noinline]] static Bits possibleEnds(const State& s, Bits p, Bits ends) {
+    return s.possibleEnds(p, ends);
+  }
+  static bool win(State& s, Bits p, int pegs, Bits ends) { return s.win<Portable>(p, pegs, ends); }
+  static bool reachable(State& s, Bits p, int pegs) { return s.reachable<Portable>(p, pegs); }
+};
+
+#if defined(__x86_64__) || defined(__i386__)
+struct Search::State::WithPopcnt {
+  [[gnu::target("popcnt"), gnu::noinline]] static Bits possibleEnds(const State& s, Bits p,
+                                                                    Bits ends) {
+    return s.possibleEnds(p, ends);
+  }
+  [[gnu::target("popcnt")]] static bool win(State& s, Bits p, int pegs, Bits ends) {
+    return s.win<WithPopcnt>(p, pegs, ends);
+  }
+  [[gnu::target("popcnt")]] static bool reachable(State& s, Bits p, int pegs) {
+    return s.reachable<WithPopcnt>(p, pegs);
+  }
+};
+#endif
+
+const Search::State::Searches& Search::State::searchesForThisProcessor() {
+  static const Searches chosen = [] {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("popcnt")) return Searches{&WithPopcnt::win, &WithPopcnt::reachable};
+#endif
+    return Searches{&Portable::win, &Portable::reachable};
+  }();
+  return chosen;
+}
 
 Search::Search(const PositionTable& table) : s_(std::make_unique<State>(table)) {}
 Search::~Search() = default;

@@ -3,8 +3,8 @@
 // which of them can still be won; at one number of pegs, which of them are
 // lost; and at others, those lost ones the solver's search would take long
 // for. Made offline by tools/solver_table.cpp (every position reachable from
-// the start, one for its eight mirror images, solved level by level) and
-// built into the program; standard C++ only.
+// the start, one for its eight mirror images, solved level by level) as
+// src/game/solver_table.bin, built into the program; standard C++ only.
 //
 // The bytes, little-endian, offsets from their start:
 //   "TBST", version 1, the pegs of the level with every lost position, the
@@ -65,6 +65,5 @@ class PositionTable {
 
 // The table built into the program.
 const PositionTable& positionTable();
-std::string_view builtInTableBytes();
 
 }  // namespace game::cross

@@ -1,17 +1,16 @@
-// The table of Cross positions, made by tools/solver_table.sh.
+// The table of Cross positions built into the program: the bytes of
+// src/game/solver_table.bin (made by tools/solver_table.sh), embedded as they
+// are by cmake/SolverTable.cmake.
 #include "game/solver_table.h"
+
+extern "C" const char tib_solver_table[];
+extern "C" const char tib_solver_table_end[];
 
 namespace game::cross {
 
-std::string_view builtInTableBytes() {
-  static constexpr char kBytes[] =
-#include "game/solver_table.inc"
-      ;
-  return {kBytes, sizeof kBytes - 1};
-}
-
 const PositionTable& positionTable() {
-  static const PositionTable table(builtInTableBytes());
+  static const PositionTable table(std::string_view(
+      tib_solver_table, static_cast<std::size_t>(tib_solver_table_end - tib_solver_table)));
   return table;
 }
 

@@ -31,9 +31,32 @@ SendScores::SendScores(core::Context ctx)
         return smtpSend(sender, recipients, server, lines, "", "", options);
       }) {}
 
+namespace {
+
+// While the exchange runs: the note that says so and the busy cursor.
+class Sending {
+ public:
+  explicit Sending(const core::Context& ctx) : cursors_(ctx.services().cursors) {
+    if (ui::Overlay* overlay = ctx.services().overlay)
+      overlay->holdNote(ctx.czech() ? SendScores::kSendingCzech : SendScores::kSendingEnglish);
+    if (cursors_) cursors_->setBusy(true);
+  }
+  ~Sending() {
+    if (cursors_) cursors_->setBusy(false);
+  }
+  Sending(const Sending&) = delete;
+  Sending& operator=(const Sending&) = delete;
+
+ private:
+  ui::CursorService* cursors_;
+};
+
+}  // namespace
+
 void SendScores::sendClick() {
   const bool cross = ctx_.get<ui::CheckBox>("crosscheck").checked();
   const bool triangle = ctx_.get<ui::CheckBox>("trianglecheck").checked();
+  bool sent = false;
   try {
     const std::string address = ctx_.get<ui::EditBox>("mail").text();
     std::optional<std::string> subject =
@@ -47,8 +70,9 @@ void SendScores::sendClick() {
       // The exchange may take minutes: the window goes on meanwhile. The
       // work reads only these copies.
       const auto work = [&](int cancelFd) {
-        send_(address, settings::scoreMailbox, server, lines, cancelFd);
+        sent = send_(address, settings::scoreMailbox, server, lines, cancelFd);
       };
+      const Sending sending(ctx_);
       if (ui::LongWork* longWork = ctx_.services().longWork) {
         longWork->run(work);
       } else {
@@ -56,10 +80,17 @@ void SendScores::sendClick() {
       }
     }
   } catch (const std::exception&) {
-    // The outcome of sending is not reported.
+    // A send that fails is one that did not go out: the note says so.
+    sent = false;
   }
   ctx_.control("sendonline").hide();
   ctx_.control("best").hide();
+  if (ui::Overlay* overlay = ctx_.services().overlay) {
+    if (sent)
+      overlay->showNote(ctx_.czech() ? kSentCzech : kSentEnglish);
+    else
+      overlay->showNote(ctx_.czech() ? kNotSentCzech : kNotSentEnglish);
+  }
 }
 
 void SendScores::Image28Click() { ctx_.control("sendonline").hide(); }

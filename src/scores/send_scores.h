@@ -20,9 +20,18 @@ using CancellableMailSend = std::function<bool(
     const std::vector<std::string>& lines, int cancelFd)>;
 
 // The send runs through the form's LongWork service: the window goes on
-// painting meanwhile, and closing the window drops the send.
+// painting meanwhile, and closing the window drops the send. While it runs
+// a note says so and the busy cursor shows; when the panels have closed a
+// note tells whether the server took the message.
 class SendScores {
  public:
+  static constexpr const char* kSendingCzech = "Odesílám…";
+  static constexpr const char* kSendingEnglish = "Sending…";
+  static constexpr const char* kSentCzech = "Skóre odesláno";
+  static constexpr const char* kSentEnglish = "Scores sent";
+  static constexpr const char* kNotSentCzech = "Skóre se nepodařilo odeslat";
+  static constexpr const char* kNotSentEnglish = "Scores not sent";
+
   SendScores(core::Context ctx, MailSend send);
   SendScores(core::Context ctx, CancellableMailSend send);
   explicit SendScores(core::Context ctx);  // sends over SMTP

@@ -74,7 +74,7 @@ bool Control::showing() const {
 
 bool Control::windowed() const {
   return kind_ == Kind::Panel || kind_ == Kind::ListBox || kind_ == Kind::Edit ||
-         kind_ == Kind::Check;
+         kind_ == Kind::Check || kind_ == Kind::Button;
 }
 
 void Image::setPicture(std::string p) {
@@ -112,7 +112,13 @@ void Label::relayout() {
 void EditBox::setText(std::string t) {
   text_ = utf8::sanitize(t);
   caret_ = anchor_ = text_.size();
+  edited_ = false;
   changed();
+}
+
+std::string EditBox::selectedText() const {
+  std::size_t a = std::min(caret_, anchor_), b = std::max(caret_, anchor_);
+  return text_.substr(a, b - a);
 }
 
 void EditBox::setCaret(std::size_t pos, bool extend) {
@@ -133,6 +139,7 @@ void EditBox::selectAll() {
 
 void EditBox::eraseSelection() {
   std::size_t a = std::min(caret_, anchor_), b = std::max(caret_, anchor_);
+  if (b > a) edited_ = true;
   text_.erase(a, b - a);
   caret_ = anchor_ = a;
 }
@@ -144,6 +151,7 @@ void EditBox::insert(std::string_view raw) {
   std::size_t cut = 0;
   for (std::size_t n = 0; cut < t.size() && n < room; ++n) cut = utf8::next(t, cut);
   t.resize(cut);
+  if (!t.empty()) edited_ = true;
   text_.insert(caret_, t);
   caret_ = anchor_ = caret_ + t.size();
   changed();
@@ -188,6 +196,89 @@ bool EditBox::key(Key k, bool shift) {
     default:
       return false;
   }
+}
+
+bool EditBox::key(const KeyPress& k) {
+  Clipboard* clipboard = form().services().clipboard;
+  if (k.key == Key::Letter && k.ctrl && !k.alt) {
+    switch (k.letter) {
+      case 'c':
+      case 'x':
+        if (clipboard && hasSelection()) {
+          clipboard->setText(Clipboard::Which::Clipboard, selectedText());
+          if (k.letter == 'x') {
+            eraseSelection();
+            changed();
+          }
+        }
+        return true;
+      case 'v':
+        if (clipboard) paste(clipboard->text(Clipboard::Which::Clipboard));
+        return true;
+      default:
+        return false;
+    }
+  }
+  const std::size_t caret = caret_, anchor = anchor_;
+  const bool used = key(k.key, k.shift);
+  if (caret_ != caret || anchor_ != anchor) offerSelection();
+  return used;
+}
+
+bool EditBox::focused() const { return form().focused() == this; }
+
+int EditBox::widthTo(std::size_t end) const {
+  return form().textWidth("", kFontPx, false, std::string_view(text_).substr(0, end));
+}
+
+std::size_t EditBox::offsetAt(int x, int scroll) const {
+  const int rel = x - windowLeft() - 2 - kTextLeft + scroll;
+  std::size_t best = 0;
+  for (std::size_t i = 0;;) {
+    const int w = widthTo(i);
+    if (w <= rel) best = i;
+    if (i >= text_.size()) break;
+    const std::size_t n = utf8::next(text_, i);
+    if (rel >= (w + widthTo(n)) / 2) best = n;
+    i = n;
+  }
+  return best;
+}
+
+void EditBox::offerSelection() const {
+  if (!hasSelection()) return;
+  if (Clipboard* clipboard = form().services().clipboard)
+    clipboard->setText(Clipboard::Which::Primary, selectedText());
+}
+
+void EditBox::pressed() {
+  pressScroll_ = scrollFor(widthTo(caret_), focused());
+  pressFocuses_ = !focused();
+}
+
+void EditBox::released(int x) {
+  // The initial text stays selected, for typing to replace.
+  if (pressFocuses_ && !edited_) return;
+  setCaret(offsetAt(x, pressScroll_));
+}
+
+void EditBox::middlePressed(int x) {
+  pressed();
+  form().setFocus(this);
+  Clipboard* clipboard = form().services().clipboard;
+  if (!clipboard) return;
+  const std::string pasted = utf8::sanitize(clipboard->text(Clipboard::Which::Primary));
+  if (pasted.empty()) return;
+  if (edited_)
+    setCaret(offsetAt(x, pressScroll_));
+  else
+    selectAll();
+  insert(pasted);
+}
+
+void EditBox::paste(std::string_view text) {
+  // Nothing to paste leaves the selection as it is.
+  if (!utf8::sanitize(text).empty()) insert(text);
 }
 
 void CheckBox::setChecked(bool c) {

@@ -1,27 +1,8 @@
 #include "ui/error.h"
 
-#include "ui/null_services.h"
 #include "ui/utf8.h"
 
 namespace ui {
-
-namespace {
-std::string fill(const std::string& pattern, const std::string& value) {
-  for (std::size_t i = 0; i + 1 < pattern.size(); ++i) {
-    if (pattern[i] == '%' && (pattern[i + 1] == 's' || pattern[i + 1] == 'd'))
-      return pattern.substr(0, i) + value + pattern.substr(i + 2);
-  }
-  return pattern;
-}
-}  // namespace
-
-std::string formatMessage(const std::string& pattern, const std::string& value) {
-  return fill(pattern, value);
-}
-
-std::string formatMessage(const std::string& pattern, long long value) {
-  return fill(pattern, std::to_string(value));
-}
 
 std::string errorBoxText(const std::string& message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
@@ -39,10 +20,6 @@ std::string applicationTitle(const std::string& programPath) {
     if (c >= 'A' && c <= 'Z') name[i] = static_cast<char>(c - 'A' + 'a');
   }
   return name;
-}
-
-int FixedWidthText::textWidth(const std::string&, int, bool, std::string_view text) {
-  return 8 * static_cast<int>(utf8::length(text));
 }
 
 }  // namespace ui

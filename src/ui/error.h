@@ -12,10 +12,6 @@ class Error : public std::runtime_error {
   explicit Error(const std::string& message) : std::runtime_error(message) {}
 };
 
-// Fills the first "%s" or "%d" of a message pattern with a value.
-std::string formatMessage(const std::string& pattern, const std::string& value);
-std::string formatMessage(const std::string& pattern, long long value);
-
 // The error box's text: the message followed by a full stop when its last
 // character sorts after the full stop.
 std::string errorBoxText(const std::string& message);

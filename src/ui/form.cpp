@@ -1,7 +1,8 @@
 #include "ui/form.h"
-#include "ui/utf8.h"
 
 #include <algorithm>
+
+#include "ui/utf8.h"
 
 namespace ui {
 
@@ -26,7 +27,8 @@ void Form::handled() {
   if (afterHandler) guarded(afterHandler);
 }
 
-Form::Form(std::string name, int width, int height) : Control(this, Kind::Form, std::move(name), nullptr) {
+Form::Form(std::string name, int width, int height)
+    : Control(this, Kind::Form, std::move(name), nullptr) {
   setSize(width, height);
   byName_[lower(this->name())] = this;
 }
@@ -81,20 +83,33 @@ Control* Form::hitTest(int x, int y) const {
 }
 
 void Form::pointerPressed() {
+  // The mouse's turn: the focus stays where it is, its ring goes.
+  if (focusShown_) {
+    focusShown_ = false;
+    focusMoved();
+  }
   if (onPointerPress) guarded(onPointerPress);
 }
 
 void Form::mouseDown(int x, int y, MouseButton button) {
   pointerPressed();
+  buttonDown(x, y, button);
+}
+
+void Form::buttonDown(int x, int y, MouseButton button) {
   if (button == MouseButton::Right) rightPressed_ = hitTest(x, y);
+  if (button == MouseButton::Middle) {
+    if (Control* c = hitTest(x, y); c && c->kind() == Kind::Edit) {
+      activity_ = true;
+      static_cast<EditBox*>(c)->middlePressed(x);
+    }
+    return;
+  }
   if (button != MouseButton::Left) return;
   pressed_ = hitTest(x, y);
-  pressScroll_ = 0;
-  if (pressed_ && pressed_->kind() == Kind::Edit) {
-    auto* e = static_cast<EditBox*>(pressed_);
-    int caretX = textWidth("", EditBox::kFontPx, false, std::string_view(e->text()).substr(0, e->caret()));
-    pressScroll_ = e->scrollFor(caretX, focused_ == e);
-  }
+  pressedUnderPointer_ = true;
+  if (pushed()) markDirty();
+  if (pressed_ && pressed_->kind() == Kind::Edit) static_cast<EditBox*>(pressed_)->pressed();
   if (pressed_ && pressed_->focusable()) setFocus(pressed_);
 }
 
@@ -106,42 +121,89 @@ void Form::mouseUp(int x, int y, MouseButton button) {
     return;
   }
   if (button != MouseButton::Left) return;
+  if (pushed()) markDirty();
   Control* pressed = pressed_;
   pressed_ = nullptr;
   if (!pressed || hitTest(x, y) != pressed || !pressed->showing()) return;
   if (pressed->kind() == Kind::Check) static_cast<CheckBox*>(pressed)->toggle();
-  if (pressed->kind() == Kind::Edit) {
-    auto* e = static_cast<EditBox*>(pressed);
-    // Put the caret at the character nearest the click.
-    int rel = x - e->windowLeft() - 2 - EditBox::kTextLeft + pressScroll_;
-    std::size_t best = 0;
-    for (std::size_t i = 0;; ) {
-      int w = textWidth("", EditBox::kFontPx, false, std::string_view(e->text()).substr(0, i));
-      if (w <= rel) best = i;
-      if (i >= e->text().size()) break;
-      std::size_t n = i + 1;
-      while (n < e->text().size() && (static_cast<unsigned char>(e->text()[n]) & 0xC0) == 0x80) ++n;
-      int wn = textWidth("", EditBox::kFontPx, false, std::string_view(e->text()).substr(0, n));
-      if (rel >= (w + wn) / 2) best = n;
-      i = n;
-    }
-    e->setCaret(best);
-  }
+  if (pressed->kind() == Kind::Edit) static_cast<EditBox*>(pressed)->released(x);
   if (pressed->onClick) dispatch(pressed->onClick);
 }
 
-void Form::setFocus(Control* c) {
-  if (c && !c->focusable()) return;
-  if (c == focused_) return;
-  focused_ = c;
-  if (c && c->kind() == Kind::Edit) static_cast<EditBox*>(c)->selectAll();
-  markDirty();
+void Form::mouseMove(int x, int y) {
+  if (!pressed_) return;
+  const Control* before = pushed();
+  pressedUnderPointer_ = hitTest(x, y) == pressed_;
+  if (pushed() != before) markDirty();
+}
+
+const Control* Form::pushed() const {
+  return pressed_ && pressed_->kind() == Kind::Button && pressedUnderPointer_ ? pressed_ : nullptr;
+}
+
+void Form::setFocus(Control* c) { moveFocus(c, focusShown_); }
+
+void Form::moveFocus(Control* c, bool shown) {
+  if (c && !c->focusable() && !isStop(c)) return;
+  if (c == focused_ && shown == focusShown_) return;
+  focusShown_ = shown;
+  if (c != focused_) {
+    focused_ = c;
+    if (c && c->kind() == Kind::Edit) static_cast<EditBox*>(c)->selectAll();
+    markDirty();
+  }
+  focusMoved();
+}
+
+bool Form::isStop(const Control* c) const {
+  if (!focusStops) return false;
+  for (const FocusStop& s : focusStops())
+    if (s.control == c) return true;
+  return false;
+}
+
+std::vector<FocusStop> Form::reachableStops() const {
+  std::vector<FocusStop> out;
+  if (!focusStops) return out;
+  for (FocusStop& s : focusStops())
+    if (s.control && reachableAtCentre(*s.control)) out.push_back(s);
+  return out;
+}
+
+void Form::focusMoved() {
+  showRing();
+  if (onFocusChange) guarded(onFocusChange);
+}
+
+void Form::showRing() {
+  Overlay* overlay = services_.overlay;
+  if (!overlay) return;
+  Overlay::Ring ring;
+  if (focusShown_ && focused_ && focusStops) {
+    for (const FocusStop& s : focusStops())
+      if (s.control == focused_ && s.ring.width > 0 && s.ring.height > 0) {
+        ring = s.ring;
+        ring.anchor = focused_;
+      }
+  }
+  if (ring.anchor) {
+    overlay->setRing(ring);
+    ringOf_ = ring.anchor;
+  } else if (ringOf_) {
+    // Only the focus's own ring goes, not one another part set since.
+    if (overlay->ring().anchor == ringOf_) overlay->clearRing();
+    ringOf_ = nullptr;
+  }
 }
 
 void Form::focusNext(bool backwards) {
   std::vector<Control*> order;
-  for (const auto& c : owned_)
-    if (c->focusable() && c->showing()) order.push_back(c.get());
+  if (focusStops) {
+    for (const FocusStop& s : reachableStops()) order.push_back(s.control);
+  } else {
+    for (const auto& c : owned_)
+      if (c->focusable() && c->showing()) order.push_back(c.get());
+  }
   if (order.empty()) return setFocus(nullptr);
   auto it = std::find(order.begin(), order.end(), focused_);
   std::size_t i;
@@ -151,7 +213,7 @@ void Form::focusNext(bool backwards) {
     i = (static_cast<std::size_t>(it - order.begin()) + order.size() - 1) % order.size();
   else
     i = (static_cast<std::size_t>(it - order.begin()) + 1) % order.size();
-  setFocus(order[i]);
+  moveFocus(order[i], true);
 }
 
 void Form::forget(Control* c) {
@@ -163,6 +225,7 @@ void Form::forget(Control* c) {
   };
   if (focused_ && under(focused_)) {
     focused_ = nullptr;
+    showRing();
   }
   if (pressed_ && under(pressed_)) pressed_ = nullptr;
   if (rightPressed_ && under(rightPressed_)) rightPressed_ = nullptr;
@@ -172,20 +235,50 @@ void Form::key(const KeyPress& k) {
   if (errorShowing()) return;
   if (focused_ && !focused_->showing()) focused_ = nullptr;
   if (k.key == Key::Tab) {
-    bool focusable = std::any_of(owned_.begin(), owned_.end(),
-                                 [](const auto& c) { return c->focusable() && c->showing(); });
-    if (focusable) return focusNext(k.shift);
+    bool stops = focusStops ? !reachableStops().empty()
+                            : std::any_of(owned_.begin(), owned_.end(), [](const auto& c) {
+                                return c->focusable() && c->showing();
+                              });
+    if (stops) return focusNext(k.shift);
   }
   if (focused_ && focused_->kind() == Kind::Edit) {
     activity_ = true;
-    if (static_cast<EditBox*>(focused_)->key(k.key, k.shift)) return;
+    if (static_cast<EditBox*>(focused_)->key(k)) return;
   } else if (focused_ && focused_->kind() == Kind::Check && k.key == Key::Space) {
     activity_ = true;
     static_cast<CheckBox*>(focused_)->toggle();
     if (focused_->onClick) dispatch(focused_->onClick);
     return;
+  } else if (focusShown_ && focused_ && !focused_->focusable() &&
+             (k.key == Key::Enter || k.key == Key::Space) && !k.ctrl && !k.alt && !k.repeat &&
+             reachableAtCentre(*focused_)) {
+    activity_ = true;
+    return activate(*focused_);
   }
+  if (pressButton(k.key)) return;
   if (onKey) guarded(onKey, k);
+}
+
+bool Form::pressButton(Key k) {
+  Control* button = nullptr;
+  if (k == Key::Space && focused_ && focused_->kind() == Kind::Button) button = focused_;
+  if (k == Key::Enter) {
+    auto isDefault = [](const auto& c) {
+      return c->kind() == Kind::Button && static_cast<Button*>(c.get())->isDefault() &&
+             c->showing();
+    };
+    auto it = std::find_if(owned_.begin(), owned_.end(), isDefault);
+    if (it != owned_.end()) button = it->get();
+  }
+  if (!button) return false;
+  if (button->onClick) dispatch(button->onClick);
+  return true;
+}
+
+void Form::activate(const Control& c) {
+  const int x = centreX(c), y = centreY(c);
+  buttonDown(x, y, MouseButton::Left);
+  mouseUp(x, y, MouseButton::Left);
 }
 
 bool Form::press(Control& c) {
@@ -207,25 +300,13 @@ bool Form::press(Control& c) {
   return true;
 }
 
-void Form::setRing(const Ring& r) {
-  if (r == ring_) return;
-  bool wasShown = ringShown() != nullptr;
-  ring_ = r;
-  if (wasShown || ringShown()) markDirty();
+bool reachableAtCentre(const Control& c) {
+  if (!c.showing()) return false;
+  const Control* hit = c.form().hitTest(Form::centreX(c), Form::centreY(c));
+  return hit && hit->parent() == c.parent();
 }
 
-void Form::showNote(std::string text) {
-  note_.text = std::move(text);
-  ++note_.serial;
-  markDirty();
-}
-
-const Form::Ring* Form::ringShown() const {
-  const Control* a = ring_.anchor;
-  if (!a || !a->showing()) return nullptr;
-  const Control* hit = hitTest(centreX(*a), centreY(*a));
-  return hit && hit->parent() == a->parent() ? &ring_ : nullptr;
-}
+bool Overlay::Ring::shows() const { return anchor && reachableAtCentre(*anchor); }
 
 void Form::textInput(std::string_view utf8) {
   if (errorShowing()) return;
@@ -286,22 +367,6 @@ std::int64_t Form::runTimers(std::int64_t nowMs) {
     }
   }
   return wait;
-}
-
-void Form::tick() {
-  activity_ = false;
-  for (std::size_t i = 0; i < timers_.size(); ++i) {
-    Timer* t = timers_[i].get();
-    if (t->enabled_ && t->onTimer) {
-      try {
-        t->onTimer();
-      } catch (const std::exception& e) {
-        showError(e.what());
-      }
-      handled();
-    }
-  }
-  markDirty();
 }
 
 int Form::textWidth(const std::string& font, int px, bool bold, std::string_view text) const {

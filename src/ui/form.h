@@ -37,6 +37,14 @@ class Timer {
 
 enum class MouseButton { Left, Middle, Right };
 
+// A stop of the keyboard's focus: the control that takes it, and the ring
+// drawn round it while it has the focus and the focus shows (its anchor is
+// the control; an empty box: no ring, the control shows its focus itself).
+struct FocusStop {
+  Control* control = nullptr;
+  Overlay::Ring ring;
+};
+
 class Form : public Control {
  public:
   Form(std::string name, int width, int height);
@@ -70,17 +78,26 @@ class Form : public Control {
 
   // Mouse and keyboard input in window coordinates. A click is a press and a
   // release over the same control; the control that got the press keeps the
-  // mouse until the release.
+  // mouse until the release. A press of the middle button on an edit box
+  // pastes the primary selection there.
   void mouseDown(int x, int y, MouseButton button = MouseButton::Left);
   void mouseUp(int x, int y, MouseButton button = MouseButton::Left);
   void click(int x, int y) {
     mouseDown(x, y);
     mouseUp(x, y);
   }
+  // Where the pointer is while the left button is down: a button pressed
+  // shows pushed in while the pointer is over it, and not while it is off it.
+  void mouseMove(int x, int y);
+  // The button the left button holds down with the pointer over it, or nullptr.
+  const Control* pushed() const;
   void key(Key k, bool shift = false) { key(KeyPress{k, 0, shift}); }
   // A key goes to the focused control when that control uses it (editing
-  // keys in an edit box, Space on a check box), Tab moves the focus while an
-  // edit or check box shows; every other key goes to onKey. While the error
+  // and clipboard keys in an edit box, Space on a check box or a button;
+  // Enter and Space on another focused control while its focus shows: a
+  // click at its centre), Enter presses the default button when one shows,
+  // Tab moves the focus (along the stops, or without them while a control
+  // that takes it shows); every other key goes to onKey. While the error
   // box is open keys and text are dropped.
   void key(const KeyPress& k);
   void textInput(std::string_view utf8);
@@ -108,35 +125,29 @@ class Form : public Control {
   static int centreX(const Control& c) { return c.windowLeft() + c.width() / 2; }
   static int centreY(const Control& c) { return c.windowTop() + c.height() / 2; }
 
-  // The keyboard cursor's ring, which the platform draws over the controls.
-  // It is no control and takes no clicks. It rings `box` (window
-  // coordinates) while `anchor` shows and a click at the anchor's centre
-  // reaches the anchor or a control of the same parent lying on it (a peg
-  // on its hole), not a panel above.
-  struct Ring {
-    const Control* anchor = nullptr;
-    int left = 0, top = 0, width = 0, height = 0;
-    friend bool operator==(const Ring&, const Ring&) = default;
-  };
-  void setRing(const Ring& r);
-  void clearRing() { setRing(Ring{}); }
-  const Ring& ring() const { return ring_; }
-  // The ring to draw now, or nullptr.
-  const Ring* ringShown() const;
-  // A short note that the platform shows over the window for a few seconds
-  // (it is no control and takes no clicks). Each showNote is a new note,
-  // with a new serial, that replaces the one before.
-  struct Note {
-    std::string text;
-    std::uint64_t serial = 0;
-  };
-  void showNote(std::string text);
-  const Note& note() const { return note_; }
+  // The keyboard's focus: on an edit or check box, or on a stop. The stops
+  // of what shows, in their order, come from focusStops; without it the
+  // stops are the showing edit and check boxes in creation order.
   Control* focused() const { return focused_; }
+  // The focus to c (nullptr: none); its ring shows or not as before.
   void setFocus(Control* c);
-  // Moves the focus along the tab order (the creation order of the showing
-  // edit and check boxes).
+  // The focus to c, with its ring shown or not.
+  void moveFocus(Control* c, bool shown);
+  void showFocus(Control* c) { moveFocus(c, true); }
+  // Whether the focus shows: a key moved it last, no mouse press since.
+  bool focusShown() const { return focusShown_; }
+  // Moves the focus along the stops a click at their centre reaches, after
+  // the focused one (before it), round from the end to the start; it shows.
   void focusNext(bool backwards = false);
+  std::function<std::vector<FocusStop>()> focusStops;
+  // The stops of focusStops whose control a click at its centre reaches.
+  std::vector<FocusStop> reachableStops() const;
+  // Runs when the focus moved or its ring came or went (not when the focused
+  // control hides: the focus then just goes).
+  std::function<void()> onFocusChange;
+  // Clicks at the centre of a control's box through the hit test, as a key
+  // does: no mouse press is reported (onPointerPress).
+  void activate(const Control& c);
 
   // Runs a handler; an exception escaping it stops the handler there and is
   // shown in the error box. Every input handler goes through here.
@@ -149,8 +160,6 @@ class Form : public Control {
   // clock in milliseconds. Returns the ms until the next one is due, or -1
   // when no timer is enabled.
   std::int64_t runTimers(std::int64_t nowMs);
-  // Runs every enabled timer once (headless driving).
-  void tick();
   // True while no handler has run since the last timer tick: a tick then can
   // change nothing, so the event loop may sleep until the next event.
   bool quietSinceTick() const { return !activity_; }
@@ -185,6 +194,15 @@ class Form : public Control {
   void adopt(std::unique_ptr<Control> c, int left, int top, int width, int height);
   void forget(Control* c);
   Control* hitIn(const Control* parent, int x, int y) const;
+  // Space on the focused button or Enter with a default button showing
+  // presses that button; returns whether one was pressed.
+  bool pressButton(Key k);
+  // A press of a mouse button, routed (mouseDown without pointerPressed).
+  void buttonDown(int x, int y, MouseButton button);
+  bool isStop(const Control* c) const;
+  // The ring of the focus as it is now on the overlay, then onFocusChange.
+  void focusMoved();
+  void showRing();
   // Runs f; an exception escaping it goes to the error box, without the
   // redraw and the tick that a handler's dispatch asks for.
   template <class F, class... Args>
@@ -198,17 +216,22 @@ class Form : public Control {
   std::string title_, caption_;
   Color color_{0, 85, 125};
   Control* pressed_ = nullptr;
+  bool pressedUnderPointer_ = false;  // the pointer is over pressed_
   Control* rightPressed_ = nullptr;
-  int pressScroll_ = 0;  // how far the pressed edit box was scrolled when pressed
   Control* focused_ = nullptr;
+  bool focusShown_ = false;
+  const Control* ringOf_ = nullptr;  // the control whose ring the focus set
   Control* dragControl_ = nullptr;
-  Ring ring_;
-  Note note_;
   int errorShowing_ = 0;
   bool activity_ = true;
   bool closed_ = false;
   bool dirty_ = true;
   std::uint64_t generation_ = 0;
 };
+
+// Whether `c` shows and a click at the centre of its box reaches it or a
+// control of its own parent lying on it there (a peg on its hole), not a
+// panel above nor a control inside it.
+bool reachableAtCentre(const Control& c);
 
 }  // namespace ui

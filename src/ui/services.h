@@ -1,6 +1,6 @@
 #pragma once
 // The services that handlers need from the platform. The platform layer
-// implements them on SDL; tests use the recording versions of null_services.h.
+// implements them on SDL; tests use recording versions of their own.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -8,6 +8,8 @@
 #include "ui/cursor_image.h"
 
 namespace ui {
+
+class Control;
 
 // Plays one of the program's built-in sound effects by name, without waiting.
 // A request while an effect of ours still sounds is dropped. Never reports.
@@ -45,6 +47,11 @@ class CursorService {
  public:
   virtual ~CursorService() = default;
   virtual void setScreenCursor(const CursorImage* image) = 0;
+  // While busy, the desktop's busy cursor shows over the whole window,
+  // whatever the controls or a screen-wide cursor ask for; after it the
+  // cursor that was shown before comes back (a screen-wide cursor set
+  // meanwhile takes its place).
+  virtual void setBusy(bool busy) = 0;
 };
 
 // Opens a web address or a local file with the desktop's opener, without
@@ -94,6 +101,68 @@ class WindowThread {
   virtual void post(std::function<void()> work) = 0;
 };
 
+// What the platform draws over the window's controls that is none of them
+// and takes no clicks: the keyboard cursor's ring and a short note.
+class Overlay {
+ public:
+  // A ring around a box (window coordinates), drawn while it shows.
+  struct Ring {
+    const Control* anchor = nullptr;
+    int left = 0, top = 0, width = 0, height = 0;
+    // The radius of its corners, in window pixels; -1: round ends (a
+    // circle round a square box).
+    int radius = -1;
+    // Whether it is drawn now: while the anchor is reachable by a click at
+    // its centre (ui::reachableAtCentre). No anchor: no ring.
+    bool shows() const;
+    friend bool operator==(const Ring&, const Ring&) = default;
+  };
+  virtual ~Overlay() = default;
+  // The ring to draw from now on. The overlay reads its anchor when it draws
+  // and when the ring changes next.
+  virtual void setRing(const Ring& ring) = 0;
+  void clearRing() { setRing(Ring{}); }
+  // The ring set last.
+  virtual const Ring& ring() const = 0;
+  // A note shown over the window for a few seconds; each one replaces the
+  // one before.
+  virtual void showNote(const std::string& text) = 0;
+  // A note shown until the next one replaces it: what long work is doing
+  // while it runs.
+  virtual void holdNote(const std::string& text) = 0;
+};
+
+// The desktop's clipboard as X11 has it: the clipboard proper, which copy
+// and cut fill and paste reads, and the primary selection, the text the user
+// selected last in any program, which the middle mouse button pastes.
+class Clipboard {
+ public:
+  enum class Which { Clipboard, Primary };
+  virtual ~Clipboard() = default;
+  // The text held there now; empty when none is.
+  virtual std::string text(Which which) = 0;
+  // Puts text there (this program holds it from now on).
+  virtual void setText(Which which, const std::string& text) = 0;
+};
+
+// Says short texts aloud through the desktop's speech service, for players
+// who cannot see the screen. Never waits and never reports: without a
+// service, or once it has gone, the texts are dropped.
+class Speech {
+ public:
+  enum class Language { Czech, English };
+  // Interrupt: cuts off the text still being said and drops those waiting.
+  // Queue: is said after them (the notes).
+  enum class Mode { Interrupt, Queue };
+  virtual ~Speech() = default;
+  // A text to say in the voice of the language.
+  virtual void say(const std::string& text, Language language, Mode mode) = 0;
+  // Asks the desktop whether a screen reader runs, without waiting: the
+  // answer comes once, on another thread (false when there is no desktop to
+  // ask), or never.
+  virtual void askScreenReader(std::function<void(bool running)> answer) = 0;
+};
+
 struct Services {
   SoundPlayer* sound = nullptr;
   MusicOutput* music = nullptr;
@@ -104,6 +173,9 @@ struct Services {
   TextMeasurer* text = nullptr;
   LongWork* longWork = nullptr;
   WindowThread* thread = nullptr;
+  Overlay* overlay = nullptr;
+  Clipboard* clipboard = nullptr;
+  Speech* speech = nullptr;
 };
 
 }  // namespace ui

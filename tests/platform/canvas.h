@@ -33,3 +33,16 @@ struct Canvas {
   SDL_Surface* surface = nullptr;
   std::unique_ptr<platform::Painter> painter;
 };
+
+// The pixels of an ARGB8888 surface, as a picture's PNG file holds them.
+struct PixelsOf {
+  SDL_Surface* argb;
+  // Whether the pixel is the pure lime of the key (false outside).
+  bool isLime(int x, int y) const {
+    if (!argb || x < 0 || y < 0 || x >= argb->w || y >= argb->h) return false;
+    auto* row =
+        static_cast<const Uint8*>(argb->pixels) + static_cast<std::ptrdiff_t>(y) * argb->pitch;
+    return (reinterpret_cast<const Uint32*>(row)[x] & 0x00FFFFFFu) == 0x0000FF00u;
+  }
+};
+inline PixelsOf pixelsOf(SDL_Surface* argb) { return {argb}; }

@@ -15,7 +15,7 @@
 #include "platform/draw/painter.h"
 #include "ui/controls.h"
 #include "ui/form.h"
-#include "ui/null_services.h"
+#include "null_services.h"
 
 namespace {
 
@@ -42,8 +42,8 @@ class Changes : public ::testing::Test {
 
 // Frame after frame, drawing only where the painter tells of a change keeps
 // the picture a whole frame draws: controls hiding, showing, moving, under a
-// panel and out again, text, pictures, the ground, focus, typing, the ring
-// and the note.
+// panel and out again, text, pictures, the ground, focus, typing, a button
+// pushed, a raised panel, the dragged picture, the ring and the note.
 TEST_F(Changes, DrawingOnlyWhatChangedShowsWhatAWholeFrameShows) {
   for (int k : {1, 2}) {
     SCOPED_TRACE(k);
@@ -65,6 +65,12 @@ TEST_F(Changes, DrawingOnlyWhatChangedShowsWhatAWholeFrameShows) {
     form.add<ui::Image>(&lid, "onLid", 10, 10, 30, 30).setPicture("pictures/welcome_cross.png");
     auto& check = form.add<ui::CheckBox>(nullptr, "check", 200, 300, 13, 13);
     auto& edit = form.add<ui::EditBox>(nullptr, "edit", 200, 330, 120, 21);
+    auto& button = form.add<ui::Button>(nullptr, "ok", 350, 330, 75, 23);
+    button.setCaption("OK");
+    auto both = [&](const std::function<void(platform::Painter&)>& f) {
+      f(*live.painter);
+      f(*whole.painter);
+    };
 
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
         {"nothing", [] {}},
@@ -83,16 +89,34 @@ TEST_F(Changes, DrawingOnlyWhatChangedShowsWhatAWholeFrameShows) {
         {"the focus", [&] { form.setFocus(&edit); }},
         {"typing", [&] { edit.insert("pegfan"); }},
         {"the focus moves", [&] { form.setFocus(&check); }},
-        {"the ring",
+        {"the button's caption", [&] { button.setCaption("Close"); }},
+        {"the default button", [&] { button.setDefault(true); }},
+        {"the focus on the button", [&] { form.setFocus(&button); }},
+        {"the button pushed", [&] { form.mouseDown(360, 340); }},
+        {"the pointer off it", [&] { form.mouseMove(300, 200); }},
+        {"let go", [&] { form.mouseUp(300, 200); }},
+        {"pushed again", [&] { form.mouseDown(360, 340); }},
+        {"and let go", [&] { form.mouseUp(360, 340); }},
+        {"the lid raised and shown",
          [&] {
-           form.setRing({&peg, 68, 58, 48, 48});
+           lid.setRaised(true);
+           lid.show();
          }},
+        {"the lid goes", [&] { lid.hide(); }},
+        {"the peg dragged",
+         [&] { both([&](platform::Painter& p) { p.setDragged(&peg, 150, 160); }); }},
+        {"the peg dragged on", [&] { both([&](platform::Painter& p) { p.setDragged(&peg, 180, 150); }); }},
+        {"the peg dropped", [&] { both([&](platform::Painter& p) { p.setDragged(nullptr); }); }},
+        {"the ring",
+         [&] { both([&](platform::Painter& p) { p.setRing({&peg, 68, 58, 48, 48}); }); }},
+        {"the ring's corners",
+         [&] { both([&](platform::Painter& p) { p.setRing({&peg, 68, 58, 48, 48, 6}); }); }},
         {"the note",
          [&] {
            live.painter->setNote("A note over the window");
            whole.painter->setNote("A note over the window");
          }},
-        {"the ring goes", [&] { form.clearRing(); }},
+        {"the ring goes", [&] { both([&](platform::Painter& p) { p.setRing({}); }); }},
         {"the ground",
          [&] {
            form.setColor({10, 20, 30});
@@ -112,7 +136,8 @@ TEST_F(Changes, DrawingOnlyWhatChangedShowsWhatAWholeFrameShows) {
         ASSERT_EQ(changed.size(), 1u);
         const SDL_Rect all{0, 0, 592 * k, 460 * k};
         EXPECT_TRUE(SDL_RectEquals(&changed[0], &all));
-      } else if (std::string(what) == "nothing" || std::string(what) == "the peg moves under it") {
+      } else if (std::string(what) == "nothing" || std::string(what) == "the peg moves under it" ||
+                 std::string(what) == "let go") {  // off the button: it was not pushed in
         EXPECT_TRUE(changed.empty());
       } else {
         EXPECT_FALSE(changed.empty());
@@ -159,7 +184,7 @@ TEST_F(Changes, AreTheBoxesOfWhatChanged) {
 // at its origin, is the whole frame, also where a band's edge cuts through
 // a window pixel's block.
 TEST_F(Changes, AWindowDrawnInBandsIsTheWholeFrame) {
-  ui::RecordingServices rec;
+  testing_support::RecordingServices rec;
   app::MainWindow win(rec.services(), "tiberlund");
   const ui::Form& form = win.form();
   for (int k : {1, 3}) {

@@ -7,11 +7,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "platform/loop/error_box.h"
 #include "platform/draw/fonts.h"
+#include "platform/loop/error_box.h"
+#include "scoped_env.h"
+#include "ui/controls.h"
 
 // Xlib last: its macros (None, Bool, Status) would clash with GoogleTest.
 #include <SDL.h>
@@ -148,8 +152,8 @@ class ErrorBoxWindow : public ::testing::Test {
     if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     xvfb_.emplace();
     ASSERT_FALSE(xvfb_->display().empty()) << "Xvfb did not start";
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    display_.emplace("DISPLAY", xvfb_->display().c_str());
+    driver_.emplace("SDL_VIDEODRIVER", "x11");
     // Drawn as the game draws: in software, with no OpenGL loaded.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -163,6 +167,8 @@ class ErrorBoxWindow : public ::testing::Test {
     if (game_) SDL_DestroyWindow(game_);
     if (TTF_WasInit()) TTF_Quit();
     SDL_Quit();
+    driver_.reset();
+    display_.reset();
     xvfb_.reset();
   }
 
@@ -196,7 +202,63 @@ class ErrorBoxWindow : public ::testing::Test {
     return seen.value_or(BoxHints{});
   }
 
+  // Opens the box over the game window at a factor and, each time its loop
+  // waits for events, pushes those of the next step (given the box's window
+  // id); Escape once the steps are done. Returns how many steps had run when
+  // the box closed.
+  using Step = std::function<void(Uint32 box)>;
+  std::size_t runSteps(int scale, const std::vector<Step>& steps) {
+    platform::FontLibrary fonts;
+    fonts.setScale(scale);
+    platform::ModalHost host;
+    host.gameWindowId = SDL_GetWindowID(game_);
+    host.over = {100, 50, 592 * scale, 460 * scale};
+    std::size_t turn = 0;
+    host.idle = [&]() -> std::int64_t {
+      Uint32 box = 0;
+      for (Uint32 id = 1; id < 64 && !box; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id); w && w != game_) box = id;
+      if (turn < steps.size())
+        steps[turn](box);
+      else
+        pushKey(SDLK_ESCAPE, box);
+      ++turn;
+      return -1;
+    };
+    platform::runErrorBox(fonts, "Steps", kText, host);
+    return turn;
+  }
+  static void pushKey(SDL_Keycode key, Uint32 window) {
+    SDL_Event ev{};
+    ev.type = SDL_KEYDOWN;
+    ev.key.windowID = window;
+    ev.key.keysym.sym = key;
+    SDL_PushEvent(&ev);
+  }
+  // A left press, a move to each further point and a release there, in the
+  // box's device pixels.
+  static void pushDrag(Uint32 window, std::vector<SDL_Point> points) {
+    SDL_Event ev{};
+    ev.type = SDL_MOUSEBUTTONDOWN;
+    ev.button = {SDL_MOUSEBUTTONDOWN, 0, window, 0,           SDL_BUTTON_LEFT,
+                 SDL_PRESSED,         1, 0,      points[0].x, points[0].y};
+    SDL_PushEvent(&ev);
+    for (const SDL_Point& p : points) {
+      SDL_Event move{};
+      move.motion = {SDL_MOUSEMOTION, 0, window, 0, SDL_BUTTON_LMASK, p.x, p.y, 0, 0};
+      SDL_PushEvent(&move);
+    }
+    ev.type = SDL_MOUSEBUTTONUP;
+    ev.button.type = SDL_MOUSEBUTTONUP;
+    ev.button.state = SDL_RELEASED;
+    ev.button.x = points.back().x;
+    ev.button.y = points.back().y;
+    SDL_PushEvent(&ev);
+  }
+  static constexpr const char* kText = "Damaged.";
+
   std::optional<Xvfb> xvfb_;
+  std::optional<ScopedEnv> display_, driver_;
   SDL_Window* game_ = nullptr;
 };
 
@@ -227,6 +289,46 @@ TEST_F(ErrorBoxWindow, GrowsWithTheGameWindowsFactor) {
   EXPECT_EQ(two.x + two.w / 2, 100 + 592);
   EXPECT_EQ(two.y + two.h / 2, 50 + 460);
   EXPECT_EQ(one.x + one.w / 2, 100 + 296);
+}
+
+// OK takes a click only of a press on it released on it, at the factor's
+// device pixels: pressed and dragged off, or pressed beside it and dragged
+// on, it lets the box stay open.
+TEST_F(ErrorBoxWindow, OkClosesOnlyOnAPressAndAReleaseOverIt) {
+  constexpr int k = 2;
+  platform::FontLibrary fonts;
+  fonts.setScale(k);
+  const auto form = platform::errorBoxForm(fonts, "Steps", kText);
+  const auto& ok = form->get<ui::Button>("ok");
+  const SDL_Point centre{(ok.left() + ok.width() / 2) * k, (ok.top() + ok.height() / 2) * k};
+  const SDL_Point beside{ok.left() * k - 1, centre.y};
+  const SDL_Point lastPixel{(ok.left() + ok.width()) * k - 1, (ok.top() + ok.height()) * k - 1};
+  const std::size_t turns = runSteps(k, {[&](Uint32 box) {
+                                           pushDrag(box, {centre, {1, 1}});
+                                         },
+                                         [&](Uint32 box) {
+                                           pushDrag(box, {beside, centre});
+                                         },
+                                         [&](Uint32 box) {
+                                           pushDrag(box, {centre, beside, lastPixel});
+                                         }});
+  EXPECT_EQ(turns, 3u) << "1, 2: closed too early; 4: OK never closed the box";
+}
+
+// Enter, Space and Escape close the box; other keys, and every key aimed at
+// the game window, do not.
+TEST_F(ErrorBoxWindow, ClosesByEnterSpaceAndEscapeOnly) {
+  const Uint32 gameId = SDL_GetWindowID(game_);
+  for (SDL_Keycode key : {SDLK_RETURN, SDLK_KP_ENTER, SDLK_SPACE, SDLK_ESCAPE}) {
+    SCOPED_TRACE(SDL_GetKeyName(key));
+    const std::size_t turns = runSteps(1, {[&](Uint32 box) {
+                                             pushKey(SDLK_a, box);
+                                             pushKey(SDLK_TAB, box);
+                                             pushKey(key, gameId);
+                                           },
+                                           [&](Uint32 box) { pushKey(key, box); }});
+    EXPECT_EQ(turns, 2u);
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The keyboard cursor's ring: its picture for a hole and for a wide box.
+// The keyboard's ring: its picture for a hole, a wide box and a box with
+// rounded corners.
 #include "platform/draw/key_ring.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,28 @@ TEST(KeyRing, RoundsTheEndsOfAWideBox) {
     EXPECT_TRUE(p.orange(x, y)) << x << "," << y;
   for (auto [x, y] : {std::pair{71, 22}, {0, 0}, {141, 43}, {3, 3}}) EXPECT_EQ(p.alpha(x, y), 0);
   EXPECT_TRUE(platform::ringPixels(0, 10).empty());
+}
+
+TEST(KeyRing, FollowsTheEdgesOfABoxWithRoundedCorners) {
+  // A corner's radius smaller than the band is wide still leaves the inside
+  // clear; the corners themselves are cut round.
+  for (int radius : {3, 6}) {
+    SCOPED_TRACE(radius);
+    const Pixels p{111, 26, platform::ringPixels(111, 26, 1, radius)};
+    for (auto [x, y] : {std::pair{55, 2}, {55, 23}, {2, 13}, {108, 13}, {20, 2}})
+      EXPECT_TRUE(p.orange(x, y)) << x << "," << y;
+    for (auto [x, y] : {std::pair{55, 13}, {7, 13}, {103, 13}, {55, 7}})
+      EXPECT_EQ(p.alpha(x, y), 0);
+    EXPECT_EQ(p.alpha(0, 0), 0);
+    EXPECT_LT(p.alpha(1, 1), p.alpha(55, 1));
+  }
+  // At a factor the bands are that much wider, as the ring is drawn bigger.
+  const Pixels big{222, 52, platform::ringPixels(222, 52, 2, 12)};
+  EXPECT_TRUE(big.orange(110, 5));
+  EXPECT_EQ(big.alpha(110, 12), 0);
+  // A radius of half the shorter side or more is the rounded bar.
+  EXPECT_EQ(platform::ringPixels(142, 44, 1, 22), platform::ringPixels(142, 44));
+  EXPECT_EQ(platform::ringPixels(142, 44, 1, 99), platform::ringPixels(142, 44));
 }
 
 }  // namespace

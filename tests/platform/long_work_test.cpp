@@ -1,6 +1,7 @@
 // Long work beside the window: the work runs on a thread of its own, the
-// window's exposures are repainted meanwhile, a close request cancels the
-// work and closes the form, and input waits in the queue for the game.
+// window's changes are drawn and its exposures repainted meanwhile, a close
+// request cancels the work and closes the form, and input waits in the queue
+// for the game.
 #include "platform/loop/long_work.h"
 
 #include <SDL.h>
@@ -15,6 +16,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "scoped_env.h"
 #include "ui/error.h"
 
 namespace {
@@ -26,16 +28,20 @@ constexpr std::uint32_t kWindowId = 7;
 class LongWorkTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+    drivers_ = new DummyDrivers;
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
   }
-  static void TearDownTestSuite() { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
+  static void TearDownTestSuite() {
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    delete drivers_;
+    drivers_ = nullptr;
+  }
   void SetUp() override { SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }
   void TearDown() override { SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }
 
   platform::WindowLongWork service() {
     return platform::WindowLongWork({[] { return kWindowId; }, [this] { ++repaints; },
-                                     [this] { ++closes; }});
+                                     [this] { ++closes; }, [this] { ++updates; }});
   }
   static void pushWindowEvent(std::uint8_t what, std::uint32_t id = kWindowId) {
     SDL_Event ev{};
@@ -52,7 +58,10 @@ class LongWorkTest : public ::testing::Test {
 
   std::atomic<int> repaints{0};
   std::atomic<int> closes{0};
+  std::atomic<int> updates{0};
+  static DummyDrivers* drivers_;
 };
+DummyDrivers* LongWorkTest::drivers_ = nullptr;
 
 TEST_F(LongWorkTest, TheWindowRepaintsWhileTheWorkRunsAndInputWaits) {
   SDL_Event click{};
@@ -66,15 +75,19 @@ TEST_F(LongWorkTest, TheWindowRepaintsWhileTheWorkRunsAndInputWaits) {
   std::thread::id workedOn;
   bool cancelled = true;
   int repaintsSeenByWork = 0;
+  int updatesSeenByWork = 0;
   auto longWork = service();
   longWork.run([&](int cancelFd) {
     workedOn = std::this_thread::get_id();
     cancelled = readable(cancelFd, 300);
     repaintsSeenByWork = repaints;
+    updatesSeenByWork = updates;
   });
   EXPECT_NE(workedOn, std::this_thread::get_id());
   EXPECT_FALSE(cancelled);
   EXPECT_EQ(repaintsSeenByWork, 1);  // during the work, not after it
+  // What the handler showed before the work (a note) is drawn meanwhile.
+  EXPECT_GE(updatesSeenByWork, 2) << "as the work starts and while it runs";
   EXPECT_EQ(closes, 0);
   // The click is still there for the game, after the work.
   SDL_Event left{};

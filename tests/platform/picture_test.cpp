@@ -19,6 +19,7 @@
 #include "platform/draw/painter.h"
 #include "platform/draw/pictures.h"
 #include "platform/window/x11_window_input.h"
+#include "scoped_env.h"
 #include "source_pictures.h"
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -253,11 +254,9 @@ TEST(StartEnvironment, IsPutBackAsItWasAfterSdlStarts) {
     const char* v = std::getenv(name);
     return v ? std::optional<std::string>(v) : std::nullopt;
   };
-  std::optional<std::string> display = value("DISPLAY"), driver = value("SDL_VIDEODRIVER"),
-                             runtime = value("XDG_RUNTIME_DIR");
-  setenv("DISPLAY", ":99", 1);
-  unsetenv("SDL_VIDEODRIVER");
-  unsetenv("XDG_RUNTIME_DIR");  // no session bus there
+  ScopedEnv display("DISPLAY", ":99"), driver("SDL_VIDEODRIVER", nullptr),
+      runtime("XDG_RUNTIME_DIR", nullptr);  // no session bus there
+  ScopedEnv xmodifiers("XMODIFIERS", nullptr), bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
   struct Case {
     const char* xmodifiers;
     const char* bus;
@@ -265,14 +264,8 @@ TEST(StartEnvironment, IsPutBackAsItWasAfterSdlStarts) {
   };
   for (Case c : {Case{nullptr, nullptr, true}, Case{"@im=ibus", "unix:path=/run/bus", false},
                  Case{"@im=none", nullptr, true}}) {
-    if (c.xmodifiers)
-      setenv("XMODIFIERS", c.xmodifiers, 1);
-    else
-      unsetenv("XMODIFIERS");
-    if (c.bus)
-      setenv("DBUS_SESSION_BUS_ADDRESS", c.bus, 1);
-    else
-      unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    xmodifiers.set(c.xmodifiers);
+    bus.set(c.bus);
     {
       platform::StartupEnvironment env;
       EXPECT_EQ(env.inputMethodDeferred(), c.deferred);
@@ -289,14 +282,6 @@ TEST(StartEnvironment, IsPutBackAsItWasAfterSdlStarts) {
     EXPECT_EQ(value("DBUS_SESSION_BUS_ADDRESS"),
               c.bus ? std::optional<std::string>(c.bus) : std::nullopt);
   }
-  unsetenv("XMODIFIERS");
-  unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  if (display)
-    setenv("DISPLAY", display->c_str(), 1);
-  else
-    unsetenv("DISPLAY");
-  if (driver) setenv("SDL_VIDEODRIVER", driver->c_str(), 1);
-  if (runtime) setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/draw/fonts.h"
+#include "scoped_env.h"
 #include "ui/controls.h"
 
 namespace {
@@ -18,13 +19,20 @@ const char* kMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
 class PlatformTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { plat_ = new platform::Platform(); }
+  static void SetUpTestSuite() {
+    drivers_ = new DummyDrivers;
+    plat_ = new platform::Platform();
+  }
   static void TearDownTestSuite() {
     delete plat_;
     plat_ = nullptr;
+    delete drivers_;
+    drivers_ = nullptr;
   }
+  static DummyDrivers* drivers_;
   static platform::Platform* plat_;
 };
+DummyDrivers* PlatformTest::drivers_ = nullptr;
 platform::Platform* PlatformTest::plat_ = nullptr;
 
 TEST_F(PlatformTest, AddedFontFilesAreFoundByTheirFamilyIgnoringCase) {

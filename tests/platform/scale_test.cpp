@@ -18,6 +18,8 @@
 #include "assets/assets.h"
 #include "assets/packed_picture.h"
 #include "canvas.h"
+#include "null_services.h"
+#include "shape_of_pixels.h"
 #include "source_pictures.h"
 #include "platform/draw/fonts.h"
 #include "platform/draw/key_ring.h"
@@ -27,7 +29,6 @@
 #include "platform/window/x11_window.h"
 #include "ui/controls.h"
 #include "ui/form.h"
-#include "ui/null_services.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST(Factor, DeviceCoordinatesFallIntoTheirWindowPixel) {
 // region less the lime ones), and the 1x shape with its rectangles scaled:
 // the outline has no seam at any factor.
 TEST(Factor, TheShapeFromThePackedSkinIsTheShapeOfItsLimePixelsAndThe1xShapeScaled) {
-  ui::RecordingServices rec;
+  testing_support::RecordingServices rec;
   app::MainWindow win(rec.services(), "tiberlund");
   const ui::Form& form = win.form();
   const auto& skin = static_cast<const ui::Image&>(*form.dragControl());
@@ -145,9 +146,9 @@ TEST(Factor, TheShapeFromThePackedSkinIsTheShapeOfItsLimePixelsAndThe1xShapeScal
     ASSERT_NE(png, nullptr);
     const int left = skin.windowLeft() + skin.pictureLeft(),
               top = skin.windowTop() + skin.pictureTop();
-    const std::vector<platform::ShapeRect> fromPixels = platform::shapeRects(
+    const std::vector<platform::ShapeRect> fromPixels = shapeOfPixels(
         platform::scaleRects(region, k), form.width() * k, form.height() * k,
-        [&](int x, int y) { return platform::isLime(png, x - left * k, y - top * k); });
+        [&](int x, int y) { return pixelsOf(png).isLime(x - left * k, y - top * k); });
     EXPECT_EQ(packedShape(k), fromPixels);
     SDL_FreeSurface(png);
   }
@@ -188,7 +189,7 @@ TEST(Factor, ThePainterDrawsEachWindowPixelAsABlockAndThePicturesOfTheFactor) {
     int same = 0, drawn = 0;
     for (int y = 0; y < pic->h; ++y)
       for (int x = 0; x < pic->w; ++x) {
-        if (platform::isLime(pic, x, y)) continue;
+        if (pixelsOf(pic).isLime(x, y)) continue;
         auto* row =
             static_cast<const Uint8*>(pic->pixels) + static_cast<std::ptrdiff_t>(y) * pic->pitch;
         ++drawn;

@@ -18,14 +18,16 @@
 #include "app/hints.h"
 #include "app/main_window.h"
 #include "assets/assets.h"
+#include "canvas.h"
+#include "null_services.h"
 #include "platform/draw/fonts.h"
 #include "platform/draw/painter.h"
+#include "platform/draw/tip_face.h"
 #include "platform/loop/platform.h"
 #include "platform/window/shape.h"
-#include "platform/draw/tip_face.h"
 #include "platform/window/tooltip_window.h"
+#include "scoped_env.h"
 #include "source_pictures.h"
-#include "ui/null_services.h"
 
 namespace {
 
@@ -34,14 +36,21 @@ const std::vector<std::string> kNotes = {app::Hints::kNoWinCzech, app::Hints::kN
 
 class WindowNote : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { plat_ = new platform::Platform(); }
+  static void SetUpTestSuite() {
+    drivers_ = new DummyDrivers;
+    plat_ = new platform::Platform();
+  }
   static void TearDownTestSuite() {
     delete plat_;
     plat_ = nullptr;
+    delete drivers_;
+    drivers_ = nullptr;
   }
+  static DummyDrivers* drivers_;
   static platform::Platform* plat_;
   platform::FontLibrary fonts;
 };
+DummyDrivers* WindowNote::drivers_ = nullptr;
 platform::Platform* WindowNote::plat_ = nullptr;
 
 bool overlaps(const SDL_Rect& a, const SDL_Rect& b) { return SDL_HasIntersection(&a, &b); }
@@ -54,7 +63,7 @@ TEST_F(WindowNote, LiesInsideTheOutlineClearOfTheHolesTheCountersAndTheFlags) {
   SDL_Surface* skin = loadSourcePicture("pictures/skin.png");
   ASSERT_NE(skin, nullptr);
   // What the note must not cover, read from the window's real layout.
-  ui::RecordingServices rec;
+  testing_support::RecordingServices rec;
   app::MainWindow win(rec.services(), "tiberlund");
   std::vector<std::pair<std::string, SDL_Rect>> keepClear;
   auto box = [&](const std::string& name) {
@@ -84,7 +93,7 @@ TEST_F(WindowNote, LiesInsideTheOutlineClearOfTheHolesTheCountersAndTheFlags) {
         bool in = false;
         for (const platform::ShapeRect& r : outline)
           in = in || (x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h);
-        outside += !in || platform::isLime(skin, x + 4, y);
+        outside += !in || pixelsOf(skin).isLime(x + 4, y);
       }
     EXPECT_EQ(outside, 0);
   }

@@ -8,6 +8,7 @@ and the files it writes. Everything started is stopped again, whatever happens.
 Environment: TIBERLUND_BINARY (the built game), TIBERLUND_SOURCE_DIR (the repo),
 TIBERLUND_BUILD_DIR (the build directory, for generated/settings.h).
 """
+import contextlib
 import os
 import re
 import shutil
@@ -59,6 +60,17 @@ def cross_hole(n):
             if n == 0:
                 return (40 + 48 * (c - 1), 72 + 48 * (r - 1))
     raise ValueError("no such hole")
+
+
+def triangle_hole(n):
+    """(left, top) of Triangle hole n in the window: row r holds r holes, and
+    the board's panel lies at (40, 55)."""
+    row, first = 1, 1
+    while n >= first + row:
+        first += row
+        row += 1
+    k = n - first + 1
+    return (40 + 158 - 30 * (row - 1) + 60 * (k - 1), 55 + 40 + 48 * (row - 1))
 
 
 def centre(place, size=44):
@@ -208,6 +220,26 @@ def close_request(display, wid):
         x.XCloseDisplay(dpy)
 
 
+@contextlib.contextmanager
+def x_display(display):
+    """libX11 and a connection of its own to `display`, for one scope: (lib, Display*)."""
+    import ctypes
+    import ctypes.util
+
+    x = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x.XFree.argtypes = [ctypes.c_void_p]
+    dpy = x.XOpenDisplay(display.encode())
+    if not dpy:
+        raise RuntimeError(f"cannot open display {display}")
+    try:
+        yield x, dpy
+    finally:
+        x.XCloseDisplay(dpy)
+
+
 def shape_rectangles(display, wid, kind=0):
     """The rectangles (x, y, w, h) of a window's shape as the X server holds
     them (its own banded form, which is one for a given set of pixels): kind
@@ -215,12 +247,7 @@ def shape_rectangles(display, wid, kind=0):
     import ctypes
     import ctypes.util
 
-    x = ctypes.CDLL(ctypes.util.find_library("X11"))
     xext = ctypes.CDLL(ctypes.util.find_library("Xext"))
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    x.XFree.argtypes = [ctypes.c_void_p]
 
     class XRectangle(ctypes.Structure):
         _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
@@ -230,10 +257,7 @@ def shape_rectangles(display, wid, kind=0):
     xext.XShapeGetRectangles.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
                                          ctypes.POINTER(ctypes.c_int),
                                          ctypes.POINTER(ctypes.c_int)]
-    dpy = x.XOpenDisplay(display.encode())
-    if not dpy:
-        raise RuntimeError(f"cannot open display {display}")
-    try:
+    with x_display(display) as (x, dpy):
         count, ordering = ctypes.c_int(0), ctypes.c_int(0)
         rects = xext.XShapeGetRectangles(dpy, int(wid), kind, ctypes.byref(count),
                                          ctypes.byref(ordering))
@@ -242,8 +266,34 @@ def shape_rectangles(display, wid, kind=0):
         if rects:
             x.XFree(rects)
         return out
-    finally:
-        x.XCloseDisplay(dpy)
+
+
+def cursor_image(display):
+    """The cursor the X server shows at the pointer now, as (width, height,
+    hotspot x, hotspot y, pixels as ARGB numbers): read with libXfixes itself."""
+    import ctypes
+    import ctypes.util
+
+    xfixes = ctypes.CDLL(ctypes.util.find_library("Xfixes"))
+
+    class XFixesCursorImage(ctypes.Structure):
+        _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                    ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort),
+                    ("yhot", ctypes.c_ushort), ("cursor_serial", ctypes.c_ulong),
+                    ("pixels", ctypes.POINTER(ctypes.c_ulong)), ("atom", ctypes.c_ulong),
+                    ("name", ctypes.c_char_p)]
+
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(XFixesCursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    with x_display(display) as (x, dpy):
+        image = xfixes.XFixesGetCursorImage(dpy)
+        if not image:
+            raise RuntimeError("the X server tells no cursor image")
+        c = image.contents
+        out = (c.width, c.height, c.xhot, c.yhot,
+               tuple(c.pixels[i] & 0xFFFFFFFF for i in range(c.width * c.height)))
+        x.XFree(image)
+        return out
 
 
 def missing_tools(extra=()):
@@ -431,17 +481,17 @@ class Run:
         return (num("Absolute upper-left X"), num("Absolute upper-left Y"), num("Width"),
                 num("Height"))
 
-    def click(self, point, settle=0.15, within=(0, 0)):
-        """A left click at a window position; `within`: how many device pixels
-        into that window pixel's block."""
+    def click(self, point, settle=0.15, within=(0, 0), button=1):
+        """A left click (or of another `button`) at a window position;
+        `within`: how many device pixels into that window pixel's block."""
         k = self.scale
         sx = self.origin[0] + point[0] * k + within[0]
         sy = self.origin[1] + point[1] * k + within[1]
         if (sx, sy) == self.pointer:
             # "mousemove --sync" waits for a motion that never comes when it is there already.
-            self.xdotool("click", "1")
+            self.xdotool("click", str(button))
         else:
-            self.xdotool("mousemove", "--sync", str(sx), str(sy), "click", "1")
+            self.xdotool("mousemove", "--sync", str(sx), str(sy), "click", str(button))
         self.pointer = (sx, sy)
         time.sleep(settle)
 

@@ -6,10 +6,12 @@ types keys. Right and Enter start the Cross; the arrows move the ring, Enter
 chooses and jumps; Backspace takes the jump back; F1 and Escape open and
 close the help; Ctrl+S opens the score panel and Enter stores the score;
 Ctrl+Q quits. Each step is checked on the screen, the store in the score file.
+Tab walks the focus's ring to a menu entry, Enter opens its panel, Escape
+closes it and the ring is back on the entry.
 """
 import sys
 
-from e2e_support import Run, cross_hole, main, match, picture, wait_for
+from e2e_support import MENU_AT, Run, cross_hole, main, match, picture, wait_for
 
 RING = (255, 154, 46)  # the ring's orange
 
@@ -28,6 +30,20 @@ def ring_around(shot, n):
     points = [(x + 22, y + 3), (x + 22, y + 40), (x + 3, y + 22), (x + 40, y + 22)]
     px = shot.load()
     return sum(all(abs(a - b) <= 40 for a, b in zip(px[p], RING)) for p in points)
+
+
+def is_ring(px):
+    return all(abs(a - b) <= 40 for a, b in zip(px, RING))
+
+
+def ring_round_entry(shot, row):
+    """How many of the ring's four middle points round menu entry `row` (0 the
+    first) are orange: its orange band lies 2 to 5 pixels outside the entry's
+    105 x 20 box."""
+    x, y = MENU_AT[0], MENU_AT[1] + 21 * row
+    points = [(x + 52, y - 3), (x + 52, y + 22), (x - 3, y + 10), (x + 107, y + 10)]
+    px = shot.load()
+    return sum(is_ring(px[p]) for p in points)
 
 
 def settled(run, check, timeout=3):
@@ -97,6 +113,27 @@ def keyboard_game(checks):
         checks.check("Ctrl+Q quits", code == 0, f"exit code {code}; {run.stderr()}")
 
 
+def tab_to_a_menu_entry(checks):
+    with Run() as run:
+        run.xdotool("windowfocus", "--sync", run.wid)
+        run.keys("Right", "Return")
+        run.wait_gone("welcome", (27, 23), box=(20, 20, 460, 120), share=0.3)
+        # From the board: the move-back arrow, the MENU button, the first entry, the help.
+        run.keys("Tab", "Tab", "Tab", "Tab")
+        shot = settled(run, lambda s: ring_round_entry(s, 1) == 4)
+        checks.check("Tab walks the ring to the help's menu entry",
+                     ring_round_entry(shot, 1) == 4 and ring_round_entry(shot, 0) == 0,
+                     f"{ring_round_entry(shot, 1)} of 4 points orange")
+        run.keys("Return")
+        seen = run.wait_shows("help_cz", (35 - 13, 55 - 8), box=(13, 8, 300, 120))
+        checks.check("Enter opens its panel", seen >= 0.98, f"{seen:.2f} of the help page")
+        run.keys("Escape")
+        run.wait_gone("help_cz", (35 - 13, 55 - 8), box=(13, 8, 300, 120), share=0.3)
+        shot = settled(run, lambda s: ring_round_entry(s, 1) == 4)
+        checks.check("closed, the panel gives the ring back to the entry",
+                     ring_round_entry(shot, 1) == 4)
+
+
 def quit_from_the_welcome_panel(checks):
     with Run() as run:
         run.xdotool("windowfocus", "--sync", run.wid)
@@ -109,4 +146,4 @@ def quit_from_the_welcome_panel(checks):
 
 
 if __name__ == "__main__":
-    sys.exit(main([keyboard_game, quit_from_the_welcome_panel]))
+    sys.exit(main([keyboard_game, tab_to_a_menu_entry, quit_from_the_welcome_panel]))

@@ -4,7 +4,9 @@ score file: their formats and the properties the game relies on."""
 import os
 import re
 import struct
+import subprocess
 import sys
+import tempfile
 import unittest
 from pathlib import Path
 
@@ -194,6 +196,18 @@ class Manual(unittest.TestCase):
         self.assertRegex(text, r'<section[^>]*lang="en"')
         external = re.findall(r'<(?:script|link|img|iframe)\b|\bsrc=|url\(\s*["\']?(?:https?:|//)|@import', text)
         self.assertEqual(external, [])
+
+    def test_built_from_its_source_and_the_game_pictures(self):
+        # Manual.html is what tools/manual makes of its template and the game's
+        # pictures: an edit made to the page alone, or a picture changed since,
+        # shows here (and would be lost, or stale, at the next rebuild).
+        with tempfile.TemporaryDirectory() as tmp:
+            built = Path(tmp) / "Manual.html"
+            subprocess.run([sys.executable, str(ROOT / "tools" / "manual" / "build_manual.py"),
+                            str(ROOT / "tools" / "manual" / "manual.html.in"), str(built)], check=True,
+                           env={**os.environ, "PYTHONDONTWRITEBYTECODE": "1"})
+            self.assertTrue(built.read_bytes() == (ROOT / "Manual.html").read_bytes(),
+                            "Manual.html differs from what bash tools/manual/build.sh makes")
 
 
 class ScoreFile(unittest.TestCase):

@@ -227,16 +227,84 @@ def test_pegs_inside_their_box():
 
 
 def test_field_is_plain_where_the_board_lies():
-    # The Cross holes, the counters and the flags lie on the plain field.
+    # The Cross board (its upright and its crossbar), the counters and the
+    # flags lie on the plain field; the corners beside the cross are free.
     field = (0, 85, 125)
     for k in (1,) + FACTORS:
         if "skin" not in pictures_on_disk(k):
             continue
         _, skin = load("skin", k)
-        for (x0, y0, x1, y1) in ((40, 72, 372, 404), (430, 210, 520, 290), (432, 298, 496, 332)):
+        for (x0, y0, x1, y1) in ((136, 72, 276, 404), (40, 168, 372, 308), (430, 210, 520, 290),
+                                 (432, 298, 496, 332)):
             colours = skin.crop(((x0 + 4) * k, y0 * k, (x1 + 4) * k, y1 * k)).getcolors(16)
             check(colours is not None and [c for _, c in colours] == [field],
                   f"skin at {k}x: not plain field in window {(x0, y0, x1, y1)}: {(colours or ['many colours'])[:3]}")
+
+
+# The welcome panel in window coordinates: left, top, right, bottom (exclusive).
+WELCOME_PANEL = (26, 21, 521, 412)
+
+
+def test_welcome_panel_sits_inside_the_frame():
+    # The panel's square corners stand on the frame, a rim of it all round,
+    # never over the window's rounded outline.
+    l, t, r, b = WELCOME_PANEL
+    margin = 2
+    for k in (1,) + FACTORS:
+        if "skin" not in pictures_on_disk(k):
+            continue
+        _, skin = load("skin", k)
+        ring = lime_mask(skin).crop(((l - margin + 4) * k, (t - margin) * k, (r + margin + 4) * k, (b + margin) * k))
+        at = first(ring) or (0, 0)
+        check(not ring.getbbox(), f"skin at {k}x: the welcome panel comes within {margin} px of the outline, first "
+              f"at window {l - margin + at[0] / k:g},{t - margin + at[1] / k:g}")
+
+
+def light_ink(rgb):
+    """The near-white pixels: the title's letters and the white pegs, not the
+    blue plate, its orange rim or the frame's light bevel."""
+    r, g, b = rgb.split()
+    return where(ImageChops.darker(ImageChops.darker(r, g), b), lambda v: v > 110)
+
+
+def test_title_plate_not_cut_by_the_welcome_panel():
+    # Above the welcome panel only the rim of the title plate shows: no letter
+    # or peg reaches from the last row left above the panel's top edge into the
+    # first row the panel covers.
+    l, t, r, _ = WELCOME_PANEL
+    for k in (1,) + FACTORS:
+        if "skin" not in pictures_on_disk(k):
+            continue
+        _, skin = load("skin", k)
+        above = light_ink(skin.crop(((l + 4) * k, t * k - 1, (r + 4) * k, t * k)))
+        below = light_ink(skin.crop(((l + 4) * k, t * k, (r + 4) * k, t * k + 1)))
+        cut = ImageChops.logical_and(above, below)
+        check(not cut.getbbox(), f"skin at {k}x: {count(cut)} columns of ink cut by the welcome panel's top edge, "
+              f"first at window x {l + (first(cut) or (0, 0))[0] / k:g}")
+
+
+def test_both_boards_named_alike():
+    # The Cross board's name on the skin and the Triangle's on its panel
+    # picture stand at the same place in the window, in its free top-left corner.
+    field = (0, 85, 125)
+    box = (44, 58, 132, 110)  # window coordinates, clear of the Cross holes
+    for k in (1,) + FACTORS:
+        if not {"skin", "tri_background"} <= pictures_on_disk(k):
+            continue
+        _, skin = load("skin", k)
+        _, tri = load("tri_background", k)
+        places = []
+        for img, (dx, dy) in ((skin, (4, 0)), (tri, (-27, -47))):
+            part = img.crop(tuple(v * k for v in (box[0] + dx, box[1] + dy, box[2] + dx, box[3] + dy)))
+            ink = ImageChops.invert(ImageChops.logical_and(
+                ImageChops.logical_and(where(part.getchannel("R"), lambda v: v == field[0]),
+                                       where(part.getchannel("G"), lambda v: v == field[1])),
+                where(part.getchannel("B"), lambda v: v == field[2])))
+            places.append(ink.getbbox())
+        cross, triangle = places
+        check(cross is not None and triangle is not None and cross[1] == triangle[1] and cross[3] == triangle[3]
+              and abs(cross[0] - triangle[0]) <= 2 * k,
+              f"at {k}x: the Cross's name at {cross}, the Triangle's at {triangle}")
 
 
 def test_region():
@@ -299,7 +367,9 @@ def test_icons():
 def main():
     for test in (test_pictures, test_no_lime_in_blended_edges, test_skin_outline_scales_in_blocks,
                  test_drawn_afresh_at_each_factor, test_pegs_inside_their_box,
-                 test_field_is_plain_where_the_board_lies, test_region, test_icons):
+                 test_field_is_plain_where_the_board_lies, test_welcome_panel_sits_inside_the_frame,
+                 test_title_plate_not_cut_by_the_welcome_panel, test_both_boards_named_alike, test_region,
+                 test_icons):
         test()
     for f in failures:
         print("FAIL:", f)

@@ -9,7 +9,7 @@ score panel opens by itself and stores the beaten best score.
 import sys
 
 from e2e_support import (CROSS_ICON, SAVE_OK, SAVE_SCORE, TRIANGLE_ICON, Run, centre, cross_hole,
-                         main, match, picture, wait_for)
+                         main, match, picture, triangle_hole, wait_for)
 
 # Three Cross jumps (from hole, to hole) and the holes they leave empty.
 CROSS_JUMPS = [(5, 17), (8, 10), (11, 9)]
@@ -115,15 +115,6 @@ def triangle_jump_and_back(checks):
 # A won Triangle game as (from hole, to hole); holes numbered row by row.
 TRIANGLE_WIN = [(12, 5), (10, 8), (2, 9), (3, 10), (7, 2), (1, 4), (14, 12), (4, 13), (12, 14),
                 (15, 6), (6, 13), (14, 12), (11, 13)]
-
-
-def triangle_hole(n):
-    row, first = 1, 1
-    while n >= first + row:
-        first += row
-        row += 1
-    k = n - first + 1
-    return tri((158 - 30 * (row - 1) + 60 * (k - 1), 40 + 48 * (row - 1)))
 
 
 def triangle_won_and_stored(checks):

@@ -5,11 +5,16 @@ The best-score panel opens from the menu, its e-mail picture opens the sending
 form; the nickname, the address and the server are typed with xdotool into the
 three edit boxes, SEND is clicked, and the server (aiosmtpd, in this process)
 receives exactly one message from the typed address to the score mailbox, with
-the scores in its subject. The form and the best-score panel close afterwards.
+the scores in its subject. The form and the best-score panel close afterwards,
+and a note below the flags tells whether the server took the message: one
+that takes it, one that refuses it, one that hangs up. While the exchange runs
+the note says it is sending and the pointer is the busy cursor.
 """
+import contextlib
 import email
 import email.header
 import email.policy
+import re
 import signal
 import socket
 import subprocess
@@ -17,8 +22,9 @@ import sys
 import threading
 import time
 
-from e2e_support import (CROSS_ICON, WIN_H, WIN_W, Run, free_port, main, menu_entry, setting,
-                         wait_for)
+from e2e_support import (CROSS_ICON, WIN_H, WIN_W, Run, cursor_image, free_port, main,
+                         menu_entry, setting, wait_for)
+from test_hints_e2e import note_box
 
 BEST = (88, 112)
 SEND_FORM = (88, 312)
@@ -58,22 +64,56 @@ class Recorder:
             return len(self.messages)
 
 
+class Refuser(Recorder):
+    """A server that takes no recipient, so no message either."""
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        return "550 5.7.1 No scores wanted here"
+
+
+TRACE = {"TIBERLUND_TRACE_FRAMES": "1"}
+NOTE = re.compile(r"^tiberlund-trace note:(\S*) ", re.M)
+SENDING = "Odesílám…"
+SENT = "Skóre odesláno"
+NOT_SENT = "Skóre se nepodařilo odeslat"
+
+
+def notes(run):
+    """The notes the game has drawn so far, in order ("": the note went)."""
+    return [n.replace("_", " ") for n in NOTE.findall(run.stderr())]
+
+
+def wait_note(run, text, timeout=10):
+    """Waits until `text` is the note drawn last; the notes drawn by then."""
+    wait_for(lambda: notes(run)[-1:] == [text], timeout=timeout)
+    return notes(run)
+
+
 def type_into(run, box, text):
     run.click(box)
     run.keys("ctrl+a")
     run.type(text)
 
 
-def send_best_scores(checks):
+@contextlib.contextmanager
+def smtp_server(handler):
+    """aiosmtpd with `handler` on a free loopback port, for one scope: the port."""
     from aiosmtpd.controller import Controller
 
-    mailbox = setting("scoreMailbox")
-    recorder = Recorder()
     port = free_port()
-    server = Controller(recorder, hostname="127.0.0.1", port=port)
+    server = Controller(handler, hostname="127.0.0.1", port=port)
     server.start()
     try:
-        with Run() as run:
+        yield port
+    finally:
+        server.stop()
+
+
+def send_best_scores(checks):
+    mailbox = setting("scoreMailbox")
+    recorder = Recorder()
+    with smtp_server(recorder) as port:
+        with Run(env=TRACE) as run:
             run.click(CROSS_ICON)
             run.wait_gone("welcome", (27, 23), box=(20, 20, 460, 120), share=0.3)
             board = run.shot()
@@ -112,9 +152,29 @@ def send_best_scores(checks):
             alike = run.wait_like(board, PANELS_RECT)
             checks.check("the form and the best-score panel close: the board shows where they lay",
                          alike >= 0.98, f"{alike:.2f} of the board")
+            told = wait_note(run, SENT)
+            checks.check("a note says it is sending, then that the scores went out",
+                         told[-2:] == [SENDING, SENT], repr(told))
+            checks.check("the note shows below the flags", note_box(run.shot()) is not None)
             checks.check("the game still runs", run.game.poll() is None, run.stderr())
-    finally:
-        server.stop()
+
+
+def a_refused_send_tells_it(checks):
+    refuser = Refuser()
+    with smtp_server(refuser) as port:
+        with Run(env=TRACE) as run:
+            board = open_form(run)
+            type_into(run, MAIL_BOX, ADDRESS)
+            type_into(run, SERVER_BOX, f"127.0.0.1:{port}")
+            run.click(SEND)
+            told = wait_note(run, NOT_SENT)
+            checks.check("a refused send: a note says it is sending, then that the scores were "
+                         "not sent", told[-2:] == [SENDING, NOT_SENT], repr(told))
+            box = wait_for(lambda: note_box(run.shot()), timeout=3)
+            checks.check("the note shows below the flags", box is not None)
+            alike = run.wait_like(board, PANELS_RECT)
+            checks.check("the panels close all the same", alike >= 0.98, f"{alike:.2f}")
+            checks.check("the server took no message", refuser.count() == 0)
 
 
 class SilentServer:
@@ -159,14 +219,21 @@ class OpenboxRun(Run):
             raise RuntimeError("openbox did not start")
 
 
-def start_send(run, server):
-    """Opens the form, sends to the silent server and waits until it is connected."""
+def open_form(run):
+    """Starts a Cross game and opens the sending form; the board as it showed before."""
     run.click(CROSS_ICON)
     run.wait_gone("welcome", (27, 23), box=(20, 20, 460, 120), share=0.3)
+    board = run.shot()
     run.click(menu_entry("scores"))
     run.wait_shows("best_panel", BEST, box=(0, 0, 306, 40))
     run.click(SEND_LINK)
     run.wait_shows("send_form", (SEND_FORM[0] - 1, SEND_FORM[1]), box=(1, 0, 90, 95))
+    return board
+
+
+def start_send(run, server):
+    """Opens the form, sends to the silent server and waits until it is connected."""
+    open_form(run)
     type_into(run, MAIL_BOX, ADDRESS)
     type_into(run, SERVER_BOX, f"127.0.0.1:{server.port}")
     run.click(SEND)
@@ -200,6 +267,36 @@ def a_send_to_a_silent_server_leaves_the_window_painting(checks):
         server.stop()
 
 
+def a_send_shows_the_busy_cursor_until_the_server_hangs_up(checks):
+    server = SilentServer()
+    try:
+        with Run(env=TRACE) as run:
+            game_cursor = cursor_image(run.display)
+            connected = start_send(run, server)
+            checks.check("the send reaches the server", connected)
+            told = wait_note(run, SENDING)
+            checks.check("while the exchange runs a note says it is sending",
+                         told[-1:] == [SENDING], repr(told))
+            box = note_box(run.shot())
+            checks.check("the note shows below the flags", box is not None)
+            busy = cursor_image(run.display)
+            checks.check("the pointer is the busy cursor meanwhile", busy != game_cursor,
+                         f"{busy[:4]} against the game's {game_cursor[:4]}")
+            time.sleep(3.5)
+            checks.check("the note stays for as long as the exchange lasts",
+                         notes(run)[-1:] == [SENDING] and note_box(run.shot()) == box,
+                         repr(notes(run)))
+            server.stop()  # the server hangs up
+            told = wait_note(run, NOT_SENT)
+            checks.check("then the note says the scores were not sent",
+                         told[-1:] == [NOT_SENT], repr(told))
+            back = wait_for(lambda: cursor_image(run.display) == game_cursor, timeout=5)
+            checks.check("the game's own cursor comes back", back)
+            checks.check("the game still runs", run.game.poll() is None, run.stderr())
+    finally:
+        server.stop()
+
+
 def closing_the_window_during_a_send_ends_the_game(checks):
     server = SilentServer()
     try:
@@ -217,6 +314,8 @@ def closing_the_window_during_a_send_ends_the_game(checks):
 
 
 if __name__ == "__main__":
-    sys.exit(main([send_best_scores, a_send_to_a_silent_server_leaves_the_window_painting,
+    sys.exit(main([send_best_scores, a_refused_send_tells_it,
+                   a_send_to_a_silent_server_leaves_the_window_painting,
+                   a_send_shows_the_busy_cursor_until_the_server_hangs_up,
                    closing_the_window_during_a_send_ends_the_game],
                   tools=("openbox", "xprop")))

@@ -3,6 +3,7 @@
 // under a panel, and the dead-end watch.
 #include "game/hint.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,19 @@ class Hints : public testing_support::BoardGame,
   bool selected() { return cross() ? gs().crossSelected : gs().triangleSelected; }
   int selectedPeg() { return cross() ? gs().crossSelectedPeg : gs().triangleSelectedPeg; }
   std::string mark() const { return cross() ? "bily" : "bily2"; }
-  HintResult hint() { return game::hint(ctx(), solver); }
+  game::BoardImages images() { return game::BoardImages(form()); }
+  // The hint with the answers the window's solver would bring: for the
+  // position, and for the chosen peg's jumps until one of them wins.
+  HintResult hint() {
+    const game::BoardPosition p = game::readPosition(images());
+    std::optional<game::SolverJump> chosenWins;
+    for (const game::SolverJump& j : game::chosenPegJumps(ctx(), images(), p))
+      if (solver.solve(p.board, game::afterJump(p.pegs, j)).win) {
+        chosenWins = j;
+        break;
+      }
+    return *game::applyHint(ctx(), images(), p, solver.solve(p.board, p.pegs), chosenWins);
+  }
   std::vector<game::SolverJump> pathToDeadEnd() {
     return testing_support::pathToDeadEnd(cross() ? Board::Cross : Board::Triangle);
   }
@@ -39,7 +52,7 @@ TEST_P(Hints, AGameIsWonByHintsAlone) {
     const HintResult r = hint();
     ASSERT_EQ(r.kind, HintResult::Kind::Chosen);
     // The peg on the hole the jump starts from is chosen, as by its click.
-    ASSERT_EQ(r.peg, game::pegOn(ctx(), r.board, r.from));
+    ASSERT_EQ(r.peg, game::pegOn(images(), r.board, r.from)->name());
     EXPECT_TRUE(selected());
     EXPECT_EQ(pegName(selectedPeg()), r.peg);
     EXPECT_EQ(gs().score, score);
@@ -90,34 +103,36 @@ TEST_P(Hints, AnotherChosenPegIsDroppedFirst) {
   }
 }
 
-TEST_P(Hints, ADeadEndIsToldOnceAndAHintThereSaysWrong) {
+TEST_P(Hints, ADeadEndIsToldOnceAndAHintThereFindsNoWinAndPlaysNothing) {
   const std::vector<game::SolverJump> path = pathToDeadEnd();
   ASSERT_FALSE(path.empty());
   game::DeadEndWatch watch;
-  EXPECT_FALSE(watch.check(ctx()));
+  EXPECT_FALSE(watch.check(images()));
   for (const auto& j : path) {
-    EXPECT_FALSE(watch.check(ctx()));  // ordinary jumps are no dead end
+    EXPECT_FALSE(watch.check(images()));  // ordinary jumps are no dead end
     jump(j.from, j.to);
     tick();
   }
-  EXPECT_TRUE(watch.check(ctx()));
+  EXPECT_TRUE(watch.check(images()));
   tick();
-  EXPECT_FALSE(watch.check(ctx()));  // once, not on every tick
+  EXPECT_FALSE(watch.check(images()));  // once, not on every tick
   const int score = gs().score, stones = gs().stonesLeft;
+  const auto sounds = rec.sound.played.size();
+  const std::string lastSound = gs().currentSound;
   const HintResult r = hint();
   EXPECT_EQ(r.kind, HintResult::Kind::NoWin);
-  EXPECT_EQ(rec.sound.played.back(), "wrong");
-  EXPECT_EQ(gs().currentSound, "wrong");
+  EXPECT_EQ(rec.sound.played.size(), sounds) << "no effect for a hint with no win";
+  EXPECT_EQ(gs().currentSound, lastSound);
   EXPECT_EQ(gs().score, score);
   EXPECT_EQ(gs().stonesLeft, stones);
   EXPECT_FALSE(selected());
   // Back one jump and into the dead end again: told again.
   clickOn(cross() ? "back1" : "back2");
   tick();
-  EXPECT_FALSE(watch.check(ctx()));
+  EXPECT_FALSE(watch.check(images()));
   jump(path.back().from, path.back().to);
   tick();
-  EXPECT_TRUE(watch.check(ctx()));
+  EXPECT_TRUE(watch.check(images()));
 }
 
 TEST_P(Hints, AHintUnderAPanelClicksNothing) {
@@ -141,23 +156,27 @@ INSTANTIATE_TEST_SUITE_P(Boards, Hints,
 using Position = testing_support::WindowTest;
 
 TEST_F(Position, IsReadFromTheShownPegsOfTheActiveBoard) {
-  core::Context ctx{form(), gs()};
+  const game::BoardImages images(form());
+  auto pegOn = [&](Board b, int hole) {
+    const ui::Image* peg = game::pegOn(images, b, hole);
+    return peg ? peg->name() : std::string();
+  };
   clickOn("Cross");
   tick();
-  EXPECT_EQ(game::readPosition(ctx),
+  EXPECT_EQ(game::readPosition(images),
             (game::BoardPosition{Board::Cross, game::startPegs(Board::Cross)}));
-  EXPECT_EQ(game::pegOn(ctx, Board::Cross, 18), "small17");
-  EXPECT_EQ(game::pegOn(ctx, Board::Cross, 17), "");
+  EXPECT_EQ(pegOn(Board::Cross, 18), "small17");
+  EXPECT_EQ(pegOn(Board::Cross, 17), "");
   // A peg off its hole by one pixel stands on no hole; a hidden one neither.
   c("small1").setLeft(c("small1").left() + 1);
   c("small2").hide();
-  EXPECT_EQ(game::readPosition(ctx).pegs,
+  EXPECT_EQ(game::readPosition(images).pegs,
             game::startPegs(Board::Cross) & ~game::holeBit(1) & ~game::holeBit(2));
   clickOn("Image16");  // the Triangle word: the Triangle is active
   tick();
-  EXPECT_EQ(game::readPosition(ctx),
+  EXPECT_EQ(game::readPosition(images),
             (game::BoardPosition{Board::Triangle, game::startPegs(Board::Triangle)}));
-  EXPECT_EQ(game::pegOn(ctx, Board::Triangle, 6), "smallb5");
+  EXPECT_EQ(pegOn(Board::Triangle, 6), "smallb5");
 }
 
 }  // namespace

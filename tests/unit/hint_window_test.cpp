@@ -25,7 +25,7 @@ class HintWindow : public testing_support::BoardGame,
   bool selected() { return cross() ? gs().crossSelected : gs().triangleSelected; }
   int selectedPeg() { return cross() ? gs().crossSelectedPeg : gs().triangleSelectedPeg; }
   std::string mark() const { return cross() ? "bily" : "bily2"; }
-  core::Context ctx() { return {form(), gs()}; }
+  game::BoardImages images() { return game::BoardImages(form()); }
   game::BoardCursor& cursor() { return win->cursor(); }
 
   void pressH() { form().key(ui::KeyPress{ui::Key::Letter, 'h'}); }
@@ -54,12 +54,12 @@ class HintWindow : public testing_support::BoardGame,
   // The hole the peg image stands on, or 0.
   int holeOf(const std::string& peg) {
     for (int n = 1; n <= game::holeCount(board()); ++n)
-      if (game::pegOn(ctx(), board(), n) == peg) return n;
+      if (game::pegOn(images(), board(), n) == &c(peg)) return n;
     return 0;
   }
   // Whether the peg on hole `from` has a jump that still wins.
   bool winningJumpFrom(int from) {
-    const game::BoardPosition p = game::readPosition(ctx());
+    const game::BoardPosition p = game::readPosition(images());
     for (const auto& j : game::boardJumps(board()))
       if (j.from == from && (p.pegs & game::holeBit(j.over)) && !(p.pegs & game::holeBit(j.to)) &&
           solver.solve(board(), game::afterJump(p.pegs, j)).win)
@@ -74,9 +74,9 @@ class HintWindow : public testing_support::BoardGame,
     const int to = cursor().hole();
     ASSERT_TRUE(cursor().shown());
     EXPECT_EQ(cursor().board(), board());
-    EXPECT_NE(form().ringShown(), nullptr);
-    EXPECT_TRUE(game::pegOn(ctx(), board(), to).empty()) << "the target holds a peg";
-    const game::BoardPosition p = game::readPosition(ctx());
+    EXPECT_NE(ringShown(), nullptr);
+    EXPECT_EQ(game::pegOn(images(), board(), to), nullptr) << "the target holds a peg";
+    const game::BoardPosition p = game::readPosition(images());
     bool wins = false;
     for (const auto& j : game::boardJumps(board()))
       if (j.from == from && j.to == to && (p.pegs & game::holeBit(j.over)))
@@ -126,12 +126,12 @@ TEST_P(HintWindow, AGameIsWonByHintsAloneThroughTheKeyAndTheRightButton) {
   }
   EXPECT_EQ(gs().score, 50 * (pegs - 1) + 1000);
   EXPECT_TRUE(shown("showscore"));
-  EXPECT_EQ(form().note().serial, 0u) << "a note during a game that was won";
+  EXPECT_EQ(notesShown(), 0u) << "a note during a game that was won";
   // With one peg left a hint does nothing.
   pressH();
   answer();
   EXPECT_FALSE(selected());
-  EXPECT_EQ(form().note().serial, 0u);
+  EXPECT_EQ(notesShown(), 0u);
 }
 
 TEST_P(HintWindow, AChosenPegWithAWinningJumpKeepsItsChoiceAnyOtherIsDropped) {
@@ -193,42 +193,42 @@ TEST_P(HintWindow, ADeadEndIsToldTheMomentItHappensAndAHintThereSaysNoWin) {
     SCOPED_TRACE(english ? "English" : "Czech");
     restart();
     if (english) clickOn("Image2");
-    std::uint64_t serial = form().note().serial;
+    std::size_t serial = notesShown();
     for (std::size_t i = 0; i + 1 < path.size(); ++i) {
       jump(path[i].from, path[i].to);
       tick();
-      EXPECT_EQ(form().note().serial, serial) << "a note after an ordinary jump";
+      EXPECT_EQ(notesShown(), serial) << "a note after an ordinary jump";
     }
     // The last jump: the note comes with the jump's click, before any tick.
     jump(path.back().from, path.back().to);
-    EXPECT_EQ(form().note().serial, ++serial);
-    EXPECT_EQ(form().note().text,
+    EXPECT_EQ(notesShown(), ++serial);
+    EXPECT_EQ(lastNote(),
               language(english, app::Hints::kDeadEndCzech, app::Hints::kDeadEndEnglish));
     tick();
     tick();
-    EXPECT_EQ(form().note().serial, serial) << "told more than once";
+    EXPECT_EQ(notesShown(), serial) << "told more than once";
     // Nothing else changes: the game goes on, the move back works.
     EXPECT_TRUE(form().findTimer("Timer1")->enabled());
     EXPECT_FALSE(shown("showscore"));
     const int stones = gs().stonesLeft;
     const int score = gs().score;
-    // A hint there: the "wrong" sound and the note that no win is left.
+    // A hint there: the note that no win is left, and no sound effect.
+    const auto sounds = rec.sound.played.size();
     pressH();
     answer();
-    EXPECT_EQ(rec.sound.played.back(), "wrong");
-    EXPECT_EQ(form().note().serial, ++serial);
-    EXPECT_EQ(form().note().text,
-              language(english, app::Hints::kNoWinCzech, app::Hints::kNoWinEnglish));
+    EXPECT_EQ(rec.sound.played.size(), sounds) << "an effect for a hint with no win";
+    EXPECT_EQ(notesShown(), ++serial);
+    EXPECT_EQ(lastNote(), language(english, app::Hints::kNoWinCzech, app::Hints::kNoWinEnglish));
     EXPECT_EQ(gs().score, score);
     EXPECT_EQ(gs().stonesLeft, stones);
     EXPECT_FALSE(selected());
     clickOn(cross() ? "back1" : "back2");
     tick();
     EXPECT_EQ(gs().stonesLeft, stones + 1);
-    EXPECT_EQ(form().note().serial, serial);
+    EXPECT_EQ(notesShown(), serial);
     // Into the dead end again: told again.
     jump(path.back().from, path.back().to);
-    EXPECT_EQ(form().note().serial, ++serial);
+    EXPECT_EQ(notesShown(), ++serial);
   }
 }
 
@@ -245,7 +245,7 @@ class HintAsks : public testing_support::WindowTest {
   bool asking() { return win->hints().asking(); }
   void reopen() {
     ASSERT_EQ(rec.posted.run(), 0u);  // nothing left for the window that goes
-    win.reset();
+    closeWindow();
     win = std::make_unique<app::MainWindow>(rec.services(), "tiberlund");
     win->create();
   }

@@ -35,7 +35,7 @@ class KeyTest : public WindowTest {
   }
   // The window as at program start again, with a fresh score file.
   void reopen(const std::string& scores = "0\r\n0\r\n") {
-    win.reset();
+    closeWindow();
     work.write("data/score.dat", scores);
     win = std::make_unique<app::MainWindow>(rec.services(), "tiberlund",
                                             [this](auto&&... args) { return sendMail(args...); });
@@ -205,12 +205,12 @@ TEST_F(KeyTest, TheWelcomePanelChoosesByArrowsAndTabAndStartsByEnter) {
     std::vector<std::string> expected;
     if (*tc.clicks) expected.push_back(tc.clicks);
     EXPECT_EQ(clicked, expected);
-    EXPECT_EQ(form().ringShown() != nullptr, tc.ring);
+    EXPECT_EQ(ringShown() != nullptr, tc.ring);
   }
   reopen();
   key(plain(ui::Key::Right));
-  ASSERT_NE(form().ringShown(), nullptr);
-  EXPECT_EQ(form().ringShown()->anchor, &c("Image15"));
+  ASSERT_NE(ringShown(), nullptr);
+  EXPECT_EQ(ringShown()->anchor, &c("Image15"));
   key(plain(ui::Key::Enter));
   EXPECT_FALSE(shown("welcome"));
   EXPECT_FALSE(c("level1").visible());  // the Cross
@@ -220,7 +220,7 @@ TEST_F(KeyTest, TheWelcomePanelChoosesByArrowsAndTabAndStartsByEnter) {
   key(plain(ui::Key::Left));
   form().mouseDown(300, 300);
   form().mouseUp(300, 300);
-  EXPECT_EQ(form().ringShown(), nullptr);
+  EXPECT_EQ(ringShown(), nullptr);
   clicked.clear();
   key(plain(ui::Key::Enter));
   EXPECT_TRUE(clicked.empty());
@@ -296,8 +296,8 @@ TEST_F(KeyTest, ArrowsStepAlongRowsColumnsAndTheTrianglesRows) {
       cursor().moveTo(tc.from);
       key(tc.key);
       EXPECT_EQ(cursor().hole(), tc.to);
-      ASSERT_NE(form().ringShown(), nullptr);
-      EXPECT_EQ(form().ringShown()->anchor, &c(board->holePrefix + std::to_string(tc.to)));
+      ASSERT_NE(ringShown(), nullptr);
+      EXPECT_EQ(ringShown()->anchor, &c(board->holePrefix + std::to_string(tc.to)));
     }
   }
 }
@@ -309,50 +309,49 @@ TEST_F(KeyTest, TheRingAppearsOnTheCentreHoleHidesOnAPressAndRedrawsOnlyOnAChang
     clickOn(board->startIcon);
     tick();
     const std::string centre = board == &kCrossBoard ? "button17" : "buttonb5";
-    EXPECT_EQ(form().ringShown(), nullptr);
+    EXPECT_EQ(ringShown(), nullptr);
     clicked.clear();
     key(ui::Key::Space);  // no cursor yet: nothing to click
     EXPECT_TRUE(clicked.empty());
     key(ui::Key::Up);  // the first arrow shows the cursor where it starts
-    ASSERT_NE(form().ringShown(), nullptr);
+    ASSERT_NE(ringShown(), nullptr);
     const ui::Control& hole = c(centre);
-    EXPECT_EQ(form().ringShown()->anchor, &hole);
-    EXPECT_EQ(form().ringShown()->left, hole.windowLeft() + 1);
-    EXPECT_EQ(form().ringShown()->width, hole.width() - 2);
+    EXPECT_EQ(ringShown()->anchor, &hole);
+    EXPECT_EQ(ringShown()->left, hole.windowLeft() + 1);
+    EXPECT_EQ(ringShown()->width, hole.width() - 2);
 
-    form().clearDirty();
-    key(ui::Key::Up);  // a step: a redraw
-    EXPECT_TRUE(form().dirty());
+    int changes = rec.overlay.ringChanges;
+    key(ui::Key::Up);  // a step: the ring moves, which the platform redraws
+    EXPECT_EQ(rec.overlay.ringChanges, changes + 1);
     cursor().moveTo(1);
     tick();
     form().clearDirty();
+    changes = rec.overlay.ringChanges;
     key(ui::Key::Up);  // at the top edge: no change, no redraw, no tick
+    EXPECT_EQ(rec.overlay.ringChanges, changes);
     EXPECT_FALSE(form().dirty());
     EXPECT_TRUE(form().quietSinceTick());
 
     clicked.clear();
     clickOn(board->word);  // a mouse press hides it
-    EXPECT_EQ(form().ringShown(), nullptr);
+    EXPECT_EQ(ringShown(), nullptr);
     EXPECT_FALSE(cursor().shown());
     key(ui::Key::Enter);
     EXPECT_EQ(clicked, std::vector<std::string>{board->word});
     key(ui::Key::Down);  // shows it again where it was
     EXPECT_EQ(cursor().hole(), 1);
-    EXPECT_NE(form().ringShown(), nullptr);
+    EXPECT_NE(ringShown(), nullptr);
 
-    // A panel over the hole hides the ring; Enter clicks what lies there.
+    // A panel over the hole takes the focus and its ring; closed, it gives
+    // them back to the hole.
     key(ui::Key::F1);
     ASSERT_TRUE(shown("help"));
     EXPECT_TRUE(cursor().shown());
-    EXPECT_EQ(form().ringShown(), nullptr);
-    clicked.clear();
-    const auto before = gs().score;
-    key(ui::Key::Enter);
-    EXPECT_TRUE(clicked.empty());  // the help picture has no click
-    EXPECT_FALSE(board == &kCrossBoard ? gs().crossSelected : gs().triangleSelected);
-    EXPECT_EQ(gs().score, before);
+    ASSERT_NE(ringShown(), nullptr);
+    EXPECT_EQ(ringShown()->anchor, &c("Image10"));
     key(ui::Key::Escape);
-    EXPECT_NE(form().ringShown(), nullptr);
+    ASSERT_NE(ringShown(), nullptr);
+    EXPECT_EQ(ringShown()->anchor, &c(board->holePrefix + std::string("1")));
   }
 }
 
@@ -435,7 +434,7 @@ TEST_F(KeyTest, KeysWhileTheErrorBoxShowsDoNothingToTheGame) {
   KeysWhileOpen box;
   ui::Services services = rec.services();
   services.errors = &box;
-  win.reset();
+  closeWindow();
   win = std::make_unique<app::MainWindow>(services, "tiberlund");
   win->create();
   recordClicks(form());
@@ -478,6 +477,229 @@ TEST_F(KeyTest, KeysWhileTheErrorBoxShowsDoNothingToTheGame) {
   // Once the box is closed the keys work again.
   key(ui::Key::Down);
   EXPECT_EQ(cursor().hole(), 17);
+}
+
+// The keyboard's focus: the stops of each screen in their order, Enter on
+// each, the focus going into a panel and back, the arrows and F10.
+using Names = std::vector<std::string>;
+Names operator+(Names a, const Names& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct Screen {
+  const char* what;
+  Names clicks;  // by the mouse from the start; "jump": the Cross's opening jump
+  Names stops;   // "board": the hole under the cursor
+};
+
+const std::vector<Screen>& screens() {
+  const Names words = {"Image16", "Image17"};
+  const Names czech = {"menub", "novahra", "napoveda", "hiskore", "info",
+                       "konec", "uloz",    "Image1",   "Image2"};
+  const Names english = {"menub", "newgame",   "helps",  "hiscore", "info",
+                         "quit",  "savescore", "Image1", "Image2"};
+  const Names sending = {"name", "mail",    "smtp",    "trianglecheck", "crosscheck",
+                         "send", "Image27", "Image26", "Image21",       "Image20"};
+  // clang-format off
+  static const std::vector<Screen> all = {
+      {"the welcome panel", {}, {"Image14", "Image15", "Image18"}},
+      {"the Cross", {"Cross"}, words + Names{"board", "back1"} + czech},
+      {"the Triangle in English", {"Triangle", "Image2"}, words + Names{"board", "back2"} + english},
+      {"the menu closed", {"Cross", "menub"},
+       words + Names{"board", "back1", "menub", "uloz", "Image1", "Image2"}},
+      {"the help", {"Cross", "napoveda"}, Names{"Image10", "Image9", "Image7"} + words + czech},
+      {"the about page", {"Cross", "info"}, Names{"Image3", "Image5", "Image24"} + words + czech},
+      {"the score panel", {"Cross", "uloz"}, Names{"Image23"} + words + Names{"back1"} + czech},
+      {"the score panel offering to store", {"Cross", "jump", "uloz"},
+       Names{"saveok", "Image23"} + words + Names{"back1"} + czech},
+      {"the best scores", {"Cross", "hiskore"},
+       Names{"Image21", "Image20"} + words + Names{"back1"} + czech},
+      {"the sending form", {"Cross", "hiskore", "Image21"}, sending + words + Names{"back1"} + czech},
+  };
+  // clang-format on
+  return all;
+}
+
+class FocusTest : public KeyTest {
+ protected:
+  void open(const Screen& s) {
+    reopen();
+    for (const std::string& name : s.clicks) {
+      if (name == "jump") {
+        clickOn("small5");
+        tick();
+        clickOn("button17");
+      } else {
+        clickOn(name);
+      }
+      tick();
+    }
+    form().setFocus(nullptr);  // Tab starts at the first stop
+    clicked.clear();
+  }
+  // The focused control's name; "board" for a hole of the board played.
+  std::string focusName() {
+    const ui::Control* f = form().focused();
+    if (!f) return "";
+    if (win->focus().onBoard()) return "board";
+    return f->name();
+  }
+  std::string ringName() {
+    const ui::Overlay::Ring* r = ringShown();
+    return r ? r->anchor->name() : "";
+  }
+};
+
+TEST_F(FocusTest, TabWalksTheStopsOfEachScreenInOrderAndShiftTabBack) {
+  for (const Screen& s : screens()) {
+    SCOPED_TRACE(s.what);
+    open(s);
+    Names walk;
+    for (std::size_t i = 0; i < s.stops.size(); ++i) {
+      key(ui::Key::Tab);
+      walk.push_back(focusName());
+      ASSERT_TRUE(form().focusShown());
+      ASSERT_NE(ringShown(), nullptr) << walk.back();
+      EXPECT_EQ(ringShown()->anchor, form().focused());
+    }
+    EXPECT_EQ(walk, s.stops);
+    key(ui::Key::Tab);
+    EXPECT_EQ(focusName(), s.stops.front()) << "round to the first";
+    key(ui::KeyPress{ui::Key::Tab, 0, true});
+    EXPECT_EQ(focusName(), s.stops.back()) << "Shift+Tab";
+    EXPECT_TRUE(clicked.empty());
+  }
+}
+
+TEST_F(FocusTest, EnterOnEachStopRunsWhatAClickOnItRuns) {
+  for (const Screen& s : screens()) {
+    for (std::size_t i = 0; i < s.stops.size(); ++i) {
+      const std::string& stop = s.stops[i];
+      SCOPED_TRACE(std::string(s.what) + ": " + stop);
+      open(s);
+      for (std::size_t n = 0; n <= i; ++n) key(ui::Key::Tab);
+      ASSERT_EQ(focusName(), stop);
+      const ui::Control* f = form().focused();
+      key(ui::Key::Enter);
+      // The board: the hole under the cursor (the middle one, empty at the
+      // start); a box of the sending form: Enter sends it.
+      std::string expected = stop;
+      if (stop == "board") expected = f->name();
+      if (f->kind() == ui::Kind::Edit || f->kind() == ui::Kind::Check) expected = "send";
+      EXPECT_EQ(clicked, Names{expected});
+    }
+  }
+}
+
+TEST_F(FocusTest, APanelTakesTheFocusWhenItOpensAndGivesItBackWhenItCloses) {
+  struct Case {
+    const char* what;
+    std::vector<ui::KeyPress> keys;
+    Names focus;  // after each key, "" where not checked
+  };
+  const auto K = [](ui::Key k) { return ui::KeyPress{k}; };
+  const auto Tab = K(ui::Key::Tab), Enter = K(ui::Key::Enter), Esc = K(ui::Key::Escape),
+             F10 = K(ui::Key::F10), Up = K(ui::Key::Up);
+  // clang-format off
+  const Case cases[] = {
+      {"the board, by F1 and Escape", {Up, Up, K(ui::Key::F1), Esc},
+       {"board", "board", "Image10", "board"}},
+      {"a menu entry, by its panel's close picture", {F10, Tab, Enter, Tab, Tab, Enter},
+       {"novahra", "napoveda", "Image10", "Image9", "Image7", "napoveda"}},
+      // In the sending form's boxes Escape is theirs: its close picture.
+      {"the best scores and the sending form on them",
+       {F10, Tab, Tab, Enter, Enter, Tab, Tab, Tab, Tab, Tab, Tab, Tab, Enter, Esc},
+       {"", "", "hiskore", "Image21", "name", "", "", "", "", "", "", "Image26", "Image21",
+        "hiskore"}},
+      {"the score panel of Ctrl+S", {Up, ctrl('s'), Esc}, {"board", "Image23", "board"}},
+      {"the help giving way to the about page", {F10, Tab, Enter, F10, Tab, Tab, Tab, Enter, Esc},
+       {"", "", "Image10", "novahra", "", "", "info", "Image3", "info"}},
+  };
+  // clang-format on
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    reopen();
+    clickOn("Cross");
+    for (std::size_t i = 0; i < tc.keys.size(); ++i) {
+      key(tc.keys[i]);
+      if (tc.focus[i].empty()) continue;
+      EXPECT_EQ(focusName(), tc.focus[i]) << "after key " << i;
+      EXPECT_EQ(ringName(), form().focused()->name()) << "after key " << i;
+    }
+  }
+  // Opened and closed by the mouse the focus comes back unseen: no ring.
+  reopen();
+  clickOn("Cross");
+  key(ui::Key::Up);
+  clickOn("napoveda");
+  EXPECT_EQ(ringShown(), nullptr);
+  key(ui::Key::Escape);
+  EXPECT_EQ(focusName(), "board");
+  EXPECT_FALSE(form().focusShown());
+  EXPECT_EQ(ringShown(), nullptr);
+  // A won game's score panel takes it onto the store button (WonByKeys plays
+  // that); the mouse's score panel lets the next arrow start there.
+  clickOn("uloz");
+  key(ui::Key::Down);
+  EXPECT_EQ(ringName(), "Image23");
+}
+
+TEST_F(FocusTest, ArrowsWalkTheStopsOffTheBoardAndF10GoesToTheMenu) {
+  clickOn("Cross");
+  key(ui::Key::F10);
+  EXPECT_EQ(focusName(), "novahra");
+  const std::pair<ui::Key, const char*> steps[] = {
+      {ui::Key::Down, "napoveda"}, {ui::Key::Right, "hiskore"}, {ui::Key::Up, "napoveda"},
+      {ui::Key::Left, "novahra"},  {ui::Key::Up, "menub"},      {ui::Key::Up, "back1"},
+      {ui::Key::Up, "board"},      {ui::Key::Up, "board"},  // on the board: the cursor's step
+  };
+  for (auto [k, name] : steps) {
+    key(k);
+    EXPECT_EQ(focusName(), name);
+  }
+  EXPECT_EQ(cursor().hole(), 10);
+  // Back on the board from another stop after a mouse press: the arrow is
+  // the cursor's, as before any focus.
+  key(ui::Key::F10);
+  clickAt(300, 440);  // the frame
+  key(ui::Key::Down);
+  EXPECT_EQ(focusName(), "board");
+  EXPECT_EQ(cursor().hole(), 10);
+  // With the menu closed F10 goes to the MENU button; on the welcome panel
+  // to nothing.
+  clickOn("menub");
+  key(ui::Key::F10);
+  EXPECT_EQ(focusName(), "menub");
+  reopen();
+  key(ui::Key::F10);
+  EXPECT_EQ(form().focused(), nullptr);
+  // In the sending form's boxes Up and Down move on, Left and Right the caret.
+  reopen();
+  for (const char* n : {"Cross", "hiskore", "Image21"}) clickOn(n);
+  key(ui::Key::Tab);
+  key(ui::Key::Down);
+  EXPECT_EQ(focusName(), "mail");
+  key(ui::Key::End);
+  key(ui::Key::Left);
+  EXPECT_EQ(focusName(), "mail");
+  EXPECT_EQ(form().get<ui::EditBox>("mail").caret(), std::string("váš e-mail").size() - 1);
+  key(ui::Key::Up);
+  EXPECT_EQ(focusName(), "name");
+}
+
+TEST_F(FocusTest, AHintBringsTheFocusToTheBoard) {
+  clickOn("Cross");
+  key(ui::Key::F10);
+  key(letter('h'));
+  while (win->hints().asking()) ASSERT_GT(rec.posted.waitAndRun(), 0u) << "no answer came";
+  ASSERT_TRUE(gs().crossSelected);
+  EXPECT_EQ(focusName(), "board");
+  EXPECT_EQ(ringName(), cursor().holeControl().name());
+  const int pegs = gs().stonesLeft;
+  key(ui::Key::Enter);  // the jump the hint shows
+  tick();
+  EXPECT_EQ(gs().stonesLeft, pegs - 1);
 }
 
 // What a finished game leaves: the same whether won by the mouse or the keys.

@@ -1,5 +1,11 @@
 // The main window as built from its layout: what a click reaches, lookup by
-// name, and the error box's rules.
+// name, the controls its handlers find once, and the error box's rules.
+#include <string>
+
+#include "app/hints.h"
+#include "game/board_cursor.h"
+#include "game/monitor.h"
+#include "scores/score_panels.h"
 #include "ui/error.h"
 #include "window_fixture.h"
 
@@ -113,6 +119,56 @@ TEST_F(WindowTest, LayoutHasBothBoardsAtTheirStartPlaces) {
   EXPECT_FALSE(c("level1").visible());
   EXPECT_TRUE(c("welcome").visible());
   EXPECT_EQ(c("skore").left() + c("skore").width(), 468);
+}
+
+// A window with every control that the monitor and the hint find when the
+// window is wired, of the kinds they take, but the one named `missing`.
+void layOutAllBut(ui::Form& form, const std::string& missing) {
+  auto add = [&]<class T>(ui::Control* parent, const std::string& name) -> ui::Control* {
+    return name == missing ? nullptr : &form.add<T>(parent, name, 0, 0, 44, 44);
+  };
+  auto numbered = [&](ui::Control* parent, const char* prefix, int count) {
+    for (int n = 1; n <= count; ++n) add.operator()<ui::Image>(parent, prefix + std::to_string(n));
+  };
+  ui::Control* level1 = add.operator()<ui::Panel>(nullptr, "level1");
+  numbered(nullptr, "button", game::kCrossHoles);
+  numbered(nullptr, "small", game::kCrossPegs);
+  numbered(level1, "buttonb", game::kTriangleHoles);
+  numbered(level1, "smallb", game::kTrianglePegs);
+  for (const char* image : {"bily", "bily2", "Image6", "Image22"})
+    add.operator()<ui::Image>(nullptr, image);
+  for (const char* label : {"skore", "kameny"}) add.operator()<ui::Label>(nullptr, label);
+  for (const char* panel : {"best", "showscore", "help"}) add.operator()<ui::Panel>(nullptr, panel);
+  if (missing != "Timer1") form.addTimer("Timer1", 1);
+}
+
+TEST(Wiring, AControlTheMonitorOrTheHintNeedsMissingFailsWhenTheyAreMadeNotDuringPlay) {
+  for (const char* missing : {"", "bily", "bily2", "skore", "kameny", "best", "showscore", "help",
+                              "Timer1", "level1", "button1", "button33", "small32", "buttonb15",
+                              "smallb1", "smallb14", "Image6", "Image22"}) {
+    SCOPED_TRACE(missing);
+    ui::Form form("Form1", 592, 460);
+    layOutAllBut(form, missing);
+    core::GameState gs;
+    core::Context ctx{form, gs};
+    scores::ScorePanels panels(ctx);
+    game::BoardCursor cursor(ctx);
+    try {
+      game::Monitor monitor(ctx, panels);
+      app::Hints hints(ctx, cursor);
+      EXPECT_STREQ(missing, "") << "made without it";
+    } catch (const ui::Error& e) {
+      EXPECT_EQ(e.what(), "Component " + std::string(missing) + " not found");
+    }
+  }
+  // A control of another kind than the one taken is no better than none.
+  ui::Form form("Form1", 592, 460);
+  form.add<ui::Image>(nullptr, "skore", 0, 0, 21, 20);
+  layOutAllBut(form, "skore");
+  core::GameState gs;
+  core::Context ctx{form, gs};
+  scores::ScorePanels panels(ctx);
+  EXPECT_THROW(game::Monitor(ctx, panels), ui::Error);
 }
 
 TEST(ErrorText, FullStopOnlyAfterCharactersThatSortAfterIt) {

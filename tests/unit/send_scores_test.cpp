@@ -1,5 +1,6 @@
 // The sending panel: which message the send area hands over, that the panels
-// close whatever happens, the boxes checked again on opening, and the manual.
+// close whatever happens, the notes that tell the outcome, the boxes checked
+// again on opening, and the manual.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/eventfd.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "settings.h"
+#include "smtp_test_support.h"
 #include "ui/error.h"
 #include "window_fixture.h"
 
@@ -30,6 +32,14 @@ class SendScores : public WindowTest {
     form().get<ui::EditBox>("mail").setText("x");
     form().get<ui::EditBox>("smtp").setText("mail.test:2525");
   }
+  // What the window showed while the message went out.
+  bool sendMail(const std::string& sender, const std::string& recipients, const std::string& server,
+                const std::vector<std::string>& lines) override {
+    busyWhileSending = rec.cursors.busy;
+    noteWhileSending = lastNote();
+    WindowTest::sendMail(sender, recipients, server, lines);
+    return accepted;
+  }
   void check(bool triangle, bool cross) {
     form().get<ui::CheckBox>("trianglecheck").setChecked(triangle);
     form().get<ui::CheckBox>("crosscheck").setChecked(cross);
@@ -39,6 +49,9 @@ class SendScores : public WindowTest {
       if (l.rfind("Subject: ", 0) == 0) return l.substr(9);
     return "";
   }
+  bool accepted = true;  // the server's answer
+  bool busyWhileSending = false;
+  std::string noteWhileSending;
 };
 
 TEST_F(SendScores, TheBoxesChooseTheSubjectAndThePanelsAlwaysClose) {
@@ -75,6 +88,53 @@ TEST_F(SendScores, TheBoxesChooseTheSubjectAndThePanelsAlwaysClose) {
     EXPECT_FALSE(c("best").visible());
   }
   EXPECT_TRUE(rec.errors.shown.empty());
+}
+
+// After the panels close a note tells whether the message went out, in the
+// language of the menu; while it goes out a note says so and the pointer is
+// busy.
+TEST_F(SendScores, ANoteTellsWhetherTheScoresWentOut) {
+  struct Case {
+    const char* what;
+    bool english, checked, accepted;
+    const char* note;  // after the send
+  };
+  const Case cases[] = {
+      {"accepted", false, true, true, "Skóre odesláno"},
+      {"refused", false, true, false, "Skóre se nepodařilo odeslat"},
+      {"both boxes unchecked", false, false, true, "Skóre se nepodařilo odeslat"},
+      {"accepted, in English", true, true, true, "Scores sent"},
+      {"refused, in English", true, true, false, "Scores not sent"},
+      {"unchecked, in English", true, false, true, "Scores not sent"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    clickOn(k.english ? "Image2" : "Image1");
+    c("best").show();
+    c("sendonline").show();
+    check(k.checked, k.checked);
+    accepted = k.accepted;
+    noteWhileSending.clear();
+    rec.cursors.busyChanges.clear();
+    rec.overlay.held.clear();
+    const std::size_t notes = notesShown();
+    clickOn("send");
+    EXPECT_FALSE(c("sendonline").visible());
+    EXPECT_FALSE(c("best").visible());
+    EXPECT_EQ(lastNote(), k.note);
+    if (k.checked) {
+      const char* sending = k.english ? "Sending…" : "Odesílám…";
+      EXPECT_EQ(noteWhileSending, sending);
+      EXPECT_EQ(rec.overlay.held, std::vector<std::string>{sending}) << "shown until replaced";
+      EXPECT_TRUE(busyWhileSending);
+      EXPECT_EQ(rec.cursors.busyChanges, (std::vector<bool>{true, false}));
+      EXPECT_EQ(notesShown(), notes + 2);
+    } else {
+      EXPECT_TRUE(rec.overlay.held.empty()) << "nothing is sent";
+      EXPECT_TRUE(rec.cursors.busyChanges.empty());
+      EXPECT_EQ(notesShown(), notes + 1);
+    }
+  }
 }
 
 TEST_F(SendScores, TheScoresAreThoseTheBestScorePanelShows) {
@@ -123,12 +183,14 @@ class SendScoresFailing : public SendScores {
   int attempts = 0;
 };
 
-TEST_F(SendScoresFailing, AFailedSendIsDroppedWithoutAWord) {
+TEST_F(SendScoresFailing, AFailedSendShowsNoErrorButTheNoteThatItFailed) {
   clickOn("send");
   EXPECT_EQ(attempts, 1);
   EXPECT_TRUE(rec.errors.shown.empty());
   EXPECT_FALSE(c("sendonline").visible());
   EXPECT_FALSE(c("best").visible());
+  EXPECT_EQ(lastNote(), "Skóre se nepodařilo odeslat");
+  EXPECT_FALSE(rec.cursors.busy);
 }
 
 // The real SMTP send, in a window that is closed as soon as the send starts:
@@ -185,6 +247,114 @@ TEST_F(SendScoresOverSmtp, AClosedWindowDropsTheSendAtOnce) {
   EXPECT_FALSE(c("sendonline").visible());
   EXPECT_FALSE(c("best").visible());
   EXPECT_TRUE(rec.errors.shown.empty());
+}
+
+// The real SMTP client against real servers on loopback: the note tells the
+// server's answer.
+class SendScoresToAServer : public WindowTest {
+ protected:
+  void SetUp() override {
+    work.write("data/score.dat", "1650\r\n2550\r\n");
+    win = std::make_unique<app::MainWindow>(rec.services(), "tiberlund");
+    win->create();
+  }
+  // Sends the scores to the server at the port; the note shown afterwards.
+  std::string sendTo(const std::string& port) {
+    clickOn("Cross");
+    clickOn("hiskore");
+    clickOn("Image21");
+    form().get<ui::EditBox>("mail").setText("peg@example.org");
+    form().get<ui::EditBox>("smtp").setText("127.0.0.1:" + port);
+    clickOn("send");
+    EXPECT_FALSE(c("sendonline").visible());
+    EXPECT_FALSE(c("best").visible());
+    EXPECT_FALSE(rec.cursors.busy);
+    return lastNote();
+  }
+};
+
+TEST_F(SendScoresToAServer, ANoteTellsWhetherTheServerTookTheMessage) {
+  {
+    SCOPED_TRACE("a server that takes it, then nobody listening there");
+    smtp_test::TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    smtp_test::RecordingServer server(dir.path());
+    ASSERT_FALSE(server.port().empty()) << server.log();
+    EXPECT_EQ(sendTo(server.port()), "Skóre odesláno");
+    server.stop();
+    EXPECT_EQ(server.messages().size(), 1u) << server.log();
+    EXPECT_EQ(sendTo(server.port()), "Skóre se nepodařilo odeslat");
+  }
+  {
+    SCOPED_TRACE("a server that refuses the recipient");
+    smtp_test::TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    smtp_test::RecordingServer server(dir.path(), smtp_test::RecordingServer::Mode::Refuse);
+    ASSERT_FALSE(server.port().empty()) << server.log();
+    EXPECT_EQ(sendTo(server.port()), "Skóre se nepodařilo odeslat");
+    server.stop();
+    EXPECT_TRUE(server.messages().empty()) << server.log();
+  }
+  EXPECT_TRUE(rec.errors.shown.empty());
+}
+
+// The sending form's boxes as the window makes them: typing into a box that
+// still holds its initial text replaces the text, whether the box took the
+// focus by a click or by Tab.
+class SendingFormBoxes : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    clickOn("Cross");
+    clickOn("hiskore");
+    clickOn("Image21");
+  }
+  ui::EditBox& box(const std::string& name) { return form().get<ui::EditBox>(name); }
+  // A click in the upper part of a box (the boxes overlap a little), at
+  // the left of its `n`-th character (8 pixels each, headless).
+  void clickInto(const std::string& name, int n = 4) {
+    ui::EditBox& e = box(name);
+    clickAt(e.windowLeft() + 2 + ui::EditBox::kTextLeft + 8 * n + 1, e.windowTop() + 8);
+  }
+};
+
+TEST_F(SendingFormBoxes, TypingReplacesTheInitialTextAfterAClickOrTab) {
+  const std::string example = std::string("např. ") + settings::smtpHostExample;
+  struct Case {
+    const char* box;
+    std::string initial;
+    const char* tabFrom;  // the box before it in the tab order
+    bool backwards;
+  };
+  const Case cases[] = {
+      {"name", "přezdívka", "mail", true},
+      {"mail", "váš e-mail", "name", false},
+      {"smtp", example, "mail", false},
+  };
+  for (const Case& k : cases) {
+    for (const bool byTab : {false, true}) {
+      SCOPED_TRACE(std::string(k.box) + (byTab ? " by Tab" : " by a click"));
+      box(k.box).setText(k.initial);
+      if (byTab) {
+        form().setFocus(&box(k.tabFrom));
+        form().key(ui::Key::Tab, k.backwards);
+      } else {
+        form().setFocus(nullptr);
+        clickInto(k.box);
+      }
+      ASSERT_EQ(form().focused(), &box(k.box));
+      EXPECT_EQ(box(k.box).selectedText(), k.initial);
+      form().textInput("Anna");
+      EXPECT_EQ(box(k.box).text(), "Anna");
+    }
+  }
+  // Once edited, a click that gives a box the focus places the caret.
+  clickInto("mail");
+  clickInto("smtp", 2);
+  EXPECT_FALSE(box("smtp").hasSelection());
+  EXPECT_EQ(box("smtp").caret(), 2u);
+  form().textInput("-");
+  EXPECT_EQ(box("smtp").text(), "An-na");
 }
 
 TEST_F(SendScores, OpeningThePanelChecksBothBoxesAgain) {

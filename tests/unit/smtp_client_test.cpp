@@ -7,11 +7,8 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -30,8 +27,6 @@
 
 #include "scores/mail_message.h"
 #include "smtp_test_support.h"
-
-extern char** environ;
 
 namespace {
 
@@ -558,110 +553,7 @@ TEST(SmtpClient, ReachesAnIpv6OnlyServerThroughAHostName) {
 // ---------------------------------------------------------------------------
 // A real SMTP server: Python's aiosmtpd on a free loopback port.
 
-const char kRecordingServer[] = R"PY(
-import asyncio, os, signal, sys
-from aiosmtpd.smtp import SMTP
-
-record_path, port_path = sys.argv[1], sys.argv[2]
-
-def hexed(text):
-    return (text.encode('utf-8', 'surrogateescape') if isinstance(text, str) else text).hex() or '-'
-
-class Recorder:
-    async def handle_DATA(self, server, session, envelope):
-        with open(record_path, 'a') as out:
-            out.write('message\n')
-            out.write('helo %s\n' % hexed(session.host_name))
-            out.write('from %s\n' % hexed(envelope.mail_from))
-            out.write('rcpt %s\n' % hexed(','.join(envelope.rcpt_tos)))
-            out.write('options %s\n' % hexed(' '.join(envelope.mail_options)))
-            out.write('content %s\n' % hexed(envelope.original_content))
-        return '250 Message accepted'
-
-async def main():
-    loop = asyncio.get_running_loop()
-    stop = asyncio.Event()
-    loop.add_signal_handler(signal.SIGTERM, stop.set)
-    server = await loop.create_server(lambda: SMTP(Recorder()), '127.0.0.1', 0)
-    with open(port_path + '.tmp', 'w') as out:
-        out.write(str(server.sockets[0].getsockname()[1]))
-    os.rename(port_path + '.tmp', port_path)
-    await stop.wait()
-    server.close()
-    await server.wait_closed()
-
-asyncio.run(main())
-)PY";
-
-// Runs the recording server for one scope.
-class RecordingServer {
- public:
-  explicit RecordingServer(const std::filesystem::path& dir)
-      : record_(dir / "record.txt"), portFile_(dir / "port") {
-    const auto script = dir / "server.py";
-    const auto log = dir / "server.log";
-    smtp_test::writeFile(script, kRecordingServer);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<std::string> args = {TIBERLUND_PYTHON, script.string(), record_.string(),
-                                     portFile_.string()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, TIBERLUND_PYTHON, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    // Wait until it listens (or gives up); generous, as a loaded machine may be slow.
-    for (int i = 0; pid_ > 0 && i < 3000 && !std::filesystem::exists(portFile_); ++i) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        break;
-      }
-      std::this_thread::sleep_for(10ms);
-    }
-    if (std::filesystem::exists(portFile_)) port_ = smtp_test::readFile(portFile_);
-    log_ = log;
-  }
-  RecordingServer(const RecordingServer&) = delete;
-  RecordingServer& operator=(const RecordingServer&) = delete;
-  ~RecordingServer() { stop(); }
-
-  void stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-  const std::string& port() const { return port_; }
-  std::string log() const { return smtp_test::readFile(log_); }
-
-  // Every recorded message as its fields (helo, from, rcpt, options, content).
-  std::vector<std::map<std::string, std::string>> messages() const {
-    std::vector<std::map<std::string, std::string>> result;
-    std::istringstream in(smtp_test::readFile(record_));
-    std::string key, value;
-    while (in >> key) {
-      if (key == "message") {
-        result.emplace_back();
-      } else if (in >> value && !result.empty()) {
-        std::string bytes;
-        for (std::size_t i = 0; value != "-" && i + 1 < value.size(); i += 2) {
-          bytes += static_cast<char>(std::stoi(value.substr(i, 2), nullptr, 16));
-        }
-        result.back()[key] = bytes;
-      }
-    }
-    return result;
-  }
-
- private:
-  std::filesystem::path record_, portFile_, log_;
-  pid_t pid_ = -1;
-  std::string port_;
-};
+using smtp_test::RecordingServer;
 
 TEST(SmtpClient, DeliversOneMessageToARealServer) {
   smtp_test::TempDir dir;

@@ -1,14 +1,19 @@
 // The solver against a plain exhaustive search: every peg set of the
 // Triangle, Cross positions of random games at every depth, and hand-made
-// positions; the boards' jumps and symmetries from the places of the holes.
+// positions; the boards' jumps and symmetries from the places of the holes;
+// the worker that answers on a thread of its own.
 #include "game/solver.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <random>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -345,6 +350,81 @@ TEST(SolverCross, RandomGamesAgreeWithThePlainSearchAtEveryDepth) {
   // positions above have those.
   for (int n = 4; n <= 32; ++n) EXPECT_GT(perPegs[n], 0) << n << " pegs";
   std::printf("%d positions checked, %zu known to the plain search\n", checked, ref.known());
+}
+
+// What a worker handed over, as its callback got it on the worker's thread.
+class Delivered {
+ public:
+  void add(const game::SolverWorker::Result& r) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      results_.push_back(r);
+    }
+    changed_.notify_all();
+  }
+  // The results once there are `n` (or what came within a minute).
+  std::vector<game::SolverWorker::Result> waitFor(std::size_t n) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, std::chrono::minutes(1), [&] { return results_.size() >= n; });
+    return results_;
+  }
+  std::size_t count() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return results_.size();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<game::SolverWorker::Result> results_;
+};
+
+// A position no game from the start reaches that the search alone takes
+// about 26 minutes for (lost): within a test, a question that only ends when
+// it is given up.
+constexpr HoleMask kEndless = 0x1d7f7ee67;
+
+TEST(SolverWorker, HandsOverTheAnswerToTheNewestQuestionOnly) {
+  Delivered got;
+  {
+    game::SolverWorker worker([&](const game::SolverWorker::Result& r) { got.add(r); });
+    worker.ask(Board::Cross, kEndless);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // its search under way
+    // A newer question replaces it: its search is given up, its answer never comes.
+    const HoleMask triangle = game::startPegs(Board::Triangle);
+    worker.ask(Board::Triangle, triangle);
+    std::vector<game::SolverWorker::Result> r = got.waitFor(1);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].board, Board::Triangle);
+    EXPECT_EQ(r[0].pegs, triangle);
+    EXPECT_TRUE(r[0].answer.win);
+    EXPECT_TRUE(legal(triangle, r[0].answer.jump));
+    // The next question is answered too, on the other board.
+    const HoleMask cross = game::startPegs(Board::Cross);
+    worker.ask(Board::Cross, cross);
+    r = got.waitFor(2);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1].board, Board::Cross);
+    EXPECT_EQ(r[1].pegs, cross);
+    EXPECT_TRUE(r[1].answer.win);
+    EXPECT_FALSE(r[1].answer.stopped);
+  }
+  EXPECT_EQ(got.count(), 2u) << "an answer came for a question that was replaced";
+}
+
+TEST(SolverWorker, EndsWhileAQuestionIsSearchedAndHandsNothingOver) {
+  // Made and ended with the question just asked and with its search well
+  // under way: either way the worker ends at once (the search alone would
+  // outlast the test's time limit) and its callback runs no more.
+  for (auto searched : {std::chrono::milliseconds(0), std::chrono::milliseconds(200)}) {
+    Delivered got;
+    {
+      game::SolverWorker worker([&](const game::SolverWorker::Result& r) { got.add(r); });
+      worker.ask(Board::Cross, kEndless);
+      std::this_thread::sleep_for(searched);
+    }
+    EXPECT_EQ(got.count(), 0u);
+  }
 }
 
 }  // namespace

@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "app/main_window.h"
-#include "ui/null_services.h"
+#include "null_services.h"
 
 namespace testing_support {
 
@@ -55,9 +56,8 @@ class WindowTest : public ::testing::Test {
   void SetUp() override {
     std::string scores = initialScores();
     if (!scores.empty()) work.write("data/score.dat", scores);
-    win = std::make_unique<app::MainWindow>(rec.services(), "tiberlund", [this](auto&&... args) {
-      return sendMail(args...);
-    });
+    win = std::make_unique<app::MainWindow>(rec.services(), "tiberlund",
+                                            [this](auto&&... args) { return sendMail(args...); });
     win->create();
   }
 
@@ -80,7 +80,19 @@ class WindowTest : public ::testing::Test {
     ui::Control& ctl = c(name);
     clickAt(ctl.windowLeft() + ctl.width() / 2, ctl.windowTop() + ctl.height() / 2);
   }
-  void tick() { form().tick(); }
+  // A tick of every enabled timer whose time has come: the clock moves on by
+  // a second each time, so Timer1 always ticks.
+  void tick() { form().runTimers(clock_ += 1000); }
+  // The keyboard's ring that the platform would draw now, or nullptr.
+  const ui::Overlay::Ring* ringShown() const { return rec.overlay.ringShown(); }
+  // How many notes were shown over the window, and the last one ("": none).
+  std::size_t notesShown() const { return rec.overlay.notes.size(); }
+  std::string lastNote() const { return notesShown() ? rec.overlay.notes.back() : std::string(); }
+  // Closes the window; its ring goes with it.
+  void closeWindow() {
+    win.reset();
+    rec.overlay = {};
+  }
   // The name of the control that a click at the point reaches.
   std::string hitName(int x, int y) {
     ui::Control* hit = form().hitTest(x, y);
@@ -93,9 +105,12 @@ class WindowTest : public ::testing::Test {
   };
 
   testing_support::TempWorkDir work;
-  ui::RecordingServices rec;
+  RecordingServices rec;
   std::unique_ptr<app::MainWindow> win;
   std::vector<Sent> sent;
+
+ private:
+  std::int64_t clock_ = 0;
 };
 
 }  // namespace testing_support

@@ -31,6 +31,9 @@ CLOSE_BEHIND = A.WELCOME
 # Behind the skin's outline, for its outer edge (the desktop is unknown).
 OUTSIDE = (0, 12, 28)
 REGION_RECTS = 92
+# The Cross board in window coordinates: its upright and its crossbar
+# (left, top, width, height); the skin's corners beside them are free.
+CROSS_ARMS = ((136, 72, 140, 332), (40, 168, 332, 140))
 # The pixel densities the pictures are drawn for: 1x, 2x and 3x.
 FACTORS = (1, 2, 3)
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
@@ -149,6 +152,10 @@ class Builder:
         self.keyed("back", "back.svg", (43, 40), A.FIELD)
 
     def cross_board(self):
+        for x, y, w, h in CROSS_ARMS:
+            under = self.crop(self.made["skin"], x + region.SKIN_SHIFT, y, w, h)
+            if np.abs(under - A.as_float(A.FIELD)).max() > 0:
+                raise ValueError("the Cross holes must lie on the plain field")
         hole_rgba = self.render("cross_hole.svg", (44, 44))
         hole = A.over(hole_rgba, A.FIELD)
         self.keyed("cross_hole", "cross_hole.svg", (44, 44), A.FIELD)

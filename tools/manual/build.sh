@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Manual.html (beside data/) from manual.html.in, drawing the boards
-# as inline SVG. Standard library only; deterministic.
+# as inline SVG from the game's own pictures (tools/art/svg). Standard library
+# only; deterministic.
 set -euo pipefail
 export PYTHONDONTWRITEBYTECODE=1
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"

@@ -1,85 +1,134 @@
-"""Builds Manual.html from manual.html.in: fills in the board drawings.
+"""Builds Manual.html from manual.html.in: fills in the board drawings, made
+of the game's own hole, peg and mark pictures and the Triangle's plate
+(tools/art/svg), laid out as the game lays out its boards.
 
 The page is self-contained (inline CSS and SVG, no scripts, no external
 resources). Placeholders in the template look like {{NAME}}.
 """
 
+import copy
 import re
 import sys
+import xml.etree.ElementTree as ET
+from pathlib import Path
 
 FIELD = "#00557d"
 FRAME = "#002346"
-HOLE = "#00324d"
-HOLE_RIM = "#2a7aa3"
-ORANGE = "#f48a20"
+ORANGE = "#ff9a2e"
+# The game's own drawings: the holes, pegs and marks of both boards and the
+# Triangle's plate, so the manual shows the boards as the game does.
+ART = Path(__file__).resolve().parents[1] / "art" / "svg"
+PIECES = ("hole", "peg", "mark")
+# Drawings are laid out in the game's pixels and shown at this size.
+SHOWN = 0.8
 
 
-def defs(prefix):
-    return (
-        '<defs>'
-        '<radialGradient id="%s-peg" cx="0.38" cy="0.35" r="0.7">'
-        '<stop offset="0" stop-color="#ffd39a"/><stop offset="0.45" stop-color="%s"/>'
-        '<stop offset="1" stop-color="#a9520c"/></radialGradient>'
-        '<radialGradient id="%s-mark" cx="0.38" cy="0.35" r="0.7">'
-        '<stop offset="0" stop-color="#ffffff"/><stop offset="0.6" stop-color="#e8eef2"/>'
-        '<stop offset="1" stop-color="#8fa6b5"/></radialGradient>'
-        '</defs>' % (prefix, ORANGE, prefix))
+def art(name):
+    """An SVG source of the game's pictures, without namespaces, comments or
+    the whitespace between elements."""
+    root = ET.parse(ART / (name + ".svg")).getroot()
+    for el in root.iter():
+        el.tag = el.tag.split("}")[-1]
+        if el.text is not None and not el.text.strip():
+            el.text = None
+        if el.tail is not None and not el.tail.strip():
+            el.tail = None
+    return root
 
 
-def hole(x, y, prefix, state):
-    """state: 'empty', 'peg', 'mark' (the chosen peg) or 'gone' (just jumped over)."""
-    out = ['<circle cx="%g" cy="%g" r="13" fill="%s" stroke="%s" stroke-width="2"/>' % (x, y, HOLE, HOLE_RIM)]
-    if state == "peg":
-        out.append('<circle cx="%g" cy="%g" r="10" fill="url(#%s-peg)"/>' % (x, y, prefix))
-    elif state == "mark":
-        out.append('<circle cx="%g" cy="%g" r="10" fill="url(#%s-mark)"/>' % (x, y, prefix))
+def prefixed(el, prefix):
+    """A copy of el whose ids start with prefix, references included, so that
+    drawings sharing one page keep apart."""
+    el = copy.deepcopy(el)
+    ids = {e.get("id") for e in el.iter() if e.get("id")}
+    for e in el.iter():
+        for key, value in e.attrib.items():
+            if key == "id":
+                e.set(key, "%s-%s" % (prefix, value))
+            elif key == "href" and value[1:] in ids:
+                e.set(key, "#%s-%s" % (prefix, value[1:]))
+            else:
+                e.set(key, re.sub(r"url\(#([^)]+)\)",
+                                  lambda m: "url(#%s-%s)" % (prefix, m.group(1)) if m.group(1) in ids
+                                  else m.group(0), value))
+    return el
+
+
+def text(el):
+    return ET.tostring(el, encoding="unicode")
+
+
+def pieces(prefix, board):
+    """The game's 44 x 44 hole, peg and mark pictures of the board ('cross' or
+    'tri'), as symbols."""
+    out = []
+    for name in ("%s_%s" % (board, piece) for piece in PIECES):
+        picture = prefixed(art(name), "%s-%s" % (prefix, name))
+        symbol = ET.Element("symbol", {"id": "%s-%s" % (prefix, name), "viewBox": picture.get("viewBox")})
+        symbol.extend(list(picture))
+        out.append(text(symbol))
+    return "<defs>%s</defs>" % "".join(out)
+
+
+def piece(prefix, name, left, top):
+    return '<use href="#%s-%s" x="%g" y="%g" width="44" height="44"/>' % (prefix, name, left, top)
+
+
+def hole(prefix, board, left, top, state):
+    """A hole of the board with its 44 x 44 box at (left, top).
+    state: 'empty', 'peg', 'mark' (the chosen peg) or 'gone' (just jumped over)."""
+    out = [piece(prefix, board + "_hole", left, top)]
+    if state in ("peg", "mark"):
+        out.append(piece(prefix, "%s_%s" % (board, state), left, top))
     elif state == "gone":
-        out.append('<circle cx="%g" cy="%g" r="10" fill="none" stroke="%s" stroke-width="2" '
-                   'stroke-dasharray="3 3"/>' % (x, y, ORANGE))
+        out.append('<circle cx="%g" cy="%g" r="9.5" fill="none" stroke="%s" stroke-width="2" '
+                   'stroke-dasharray="3 3"/>' % (left + 22, top + 22, ORANGE))
     return "".join(out)
 
 
-def svg(width, height, body, label):
-    return ('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 %d %d" width="%d" height="%d" '
-            'role="img" aria-label="%s"><rect x="1" y="1" width="%d" height="%d" rx="14" fill="%s" '
-            'stroke="%s" stroke-width="2"/>%s</svg>' % (width, height, width, height, label,
-                                                       width - 2, height - 2, FIELD, FRAME, body))
+def svg(view, body, label):
+    x, y, w, h = view
+    return ('<svg xmlns="http://www.w3.org/2000/svg" viewBox="%g %g %g %g" width="%d" height="%d" '
+            'role="img" aria-label="%s"><rect x="%g" y="%g" width="%g" height="%g" rx="14" fill="%s" '
+            'stroke="%s" stroke-width="2"/>%s</svg>' % (x, y, w, h, round(w * SHOWN), round(h * SHOWN), label,
+                                                       x + 1, y + 1, w - 2, h - 2, FIELD, FRAME, body))
 
 
 def cross_board(prefix, label):
-    step, margin = 36, 30
-    body = [defs(prefix)]
+    """The Cross as the game lays it out on the window's field: boxes 48 px apart."""
+    body = [pieces(prefix, "cross")]
     for row in range(7):
         for col in range(7):
             if 2 <= row <= 4 or 2 <= col <= 4:
                 state = "empty" if (row, col) == (3, 3) else "peg"
-                body.append(hole(margin + col * step, margin + row * step, prefix, state))
-    size = 2 * margin + 6 * step
-    return svg(size, size, "".join(body), label)
+                body.append(hole(prefix, "cross", 40 + 48 * col, 72 + 48 * row, state))
+    return svg((24, 56, 364, 364), "".join(body), label)
 
 
 def triangle_board(prefix, label):
-    dx, dy, margin = 44, 36, 30
-    width = 2 * margin + 4 * dx
-    body = [defs(prefix)]
-    for row in range(5):
-        for i in range(row + 1):
-            x = width / 2 + (i - row / 2) * dx
-            y = margin + row * dy
-            body.append(hole(x, y, prefix, "empty" if (row, i) == (2, 1) else "peg"))
-    return svg(width, 2 * margin + 4 * dy, "".join(body), label)
+    """The Triangle as the game's panel shows it: the plate of its background
+    picture (without the panel's field and the board's name) and the holes."""
+    scene = prefixed(art("tri_scene"), prefix)
+    behind = scene.find("g[@id='%s-behind']" % prefix)
+    for el in list(behind):
+        if el.tag in ("rect", "text"):
+            behind.remove(el)
+    body = [pieces(prefix, "tri")] + [text(el) for el in scene]
+    for r in range(1, 6):
+        for k in range(1, r + 1):
+            state = "empty" if (r, k) == (3, 2) else "peg"
+            body.append(hole(prefix, "tri", 193 - 30 * (r - 1) + 60 * (k - 1) - 22, 70 + 48 * (r - 1) - 22, state))
+    return svg((18, 18, 350, 296), "".join(body), label)
 
 
 def jump_step(prefix, states, label, arrow=False):
-    step, margin = 36, 26
-    body = [defs(prefix)]
+    body = [pieces(prefix, "cross")]
     for i, st in enumerate(states):
-        body.append(hole(margin + i * step, 32, prefix, st))
+        body.append(hole(prefix, "cross", 48 * i, 0, st))
     if arrow:
-        body.append('<path d="M %g 10 Q %g -6 %g 10" fill="none" stroke="#ffffff" stroke-width="2.5" '
-                    'stroke-linecap="round"/><path d="M %g 10 l -7 -3 l 2 7 z" fill="#ffffff"/>'
-                    % (margin, margin + step, margin + 2 * step, margin + 2 * step))
-    return svg(2 * margin + (len(states) - 1) * step, 62, "".join(body), label)
+        body.append('<path d="M 22 4 Q 70 -28 118 4" fill="none" stroke="#ffffff" stroke-width="3" '
+                    'stroke-linecap="round"/><path d="M 119 5 l -10 -3 l 4 8 z" fill="#ffffff"/>')
+    return svg((-12, -26, 212, 82), "".join(body), label)
 
 
 def drawings(lang):

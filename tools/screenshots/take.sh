@@ -71,6 +71,7 @@ click 462 196
 click 462 128            # best scores
 shot best
 click $((88 + 72 + 84)) $((112 + 144 + 20))
+# The nickname box: the click selects its initial text, which the typing replaces.
 click $((88 + 96 + 55)) $((312 + 3 + 8))
 xdotool type --delay 30 'pegfan'
 sleep 0.3

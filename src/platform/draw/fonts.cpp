@@ -1,11 +1,13 @@
 #include "platform/draw/fonts.h"
-#include "platform/draw/scale.h"
-#include "ui/utf8.h"
 
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <mutex>
+
+#include "platform/draw/scale.h"
+#include "ui/utf8.h"
 
 namespace platform {
 
@@ -34,7 +36,17 @@ TTF_Font* openFont(const std::string& path, int size) {
   return TTF_OpenFontRW(rw, 1, size);  // closes the file when it fails
 }
 
+// Fontconfig loads its default configuration at the first call that needs
+// it, and more than one library may ask at once, each on its own thread (the
+// look-ahead's helper, the window's thread, the error box's). The calls take
+// turns: one thread loads the configuration while the others wait for it,
+// instead of each loading one and all but one throwing theirs away, and the
+// hand-over, which fontconfig makes with atomic operations of its own that
+// the thread sanitizer cannot see, goes through this lock, which it can.
+std::mutex fontconfigTurn;
+
 std::string fcMatch(const char* pattern) {
+  const std::lock_guard<std::mutex> turn(fontconfigTurn);
   std::string file;
   FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
   if (!pat) return file;

@@ -1,6 +1,7 @@
 #include "platform/draw/painter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -45,7 +46,7 @@ bool coveredAt(const std::vector<ui::Control*>& siblings, std::size_t index) {
 }
 
 // The marks of the ring and the note: no control.
-const char kRingMark = 'r', kNoteMark = 'n';
+const char kRingMark = 'r', kNoteMark = 'n', kDraggedMark = 'd';
 
 void put(std::string& s, int v) {
   s += std::to_string(v);
@@ -92,11 +93,15 @@ std::vector<SDL_Rect> merged(std::vector<SDL_Rect> rects) {
 }  // namespace
 
 Painter::Painter(SDL_Surface* target, FontLibrary& fonts)
-    : target_(nullptr), fonts_(fonts), scale_(fonts.scale()), ring_(fonts.scale()) {
+    : target_(nullptr), fonts_(fonts), scale_(fonts.scale()), keyRing_(fonts.scale()) {
   setTarget(target);
 }
 
-Painter::~Painter() { forgetText(); }
+Painter::~Painter() {
+  forgetText();
+  for (auto& [name, p] : pictures_)
+    if (p.drawn) SDL_FreeSurface(p.drawn);
+}
 
 void Painter::setTarget(SDL_Surface* target, SDL_Point origin) {
   target_ = target;
@@ -108,6 +113,19 @@ void Painter::forgetText() {
   for (auto& [k, t] : texts_)
     if (t) SDL_FreeSurface(t);
   texts_.clear();
+  everything_ = true;
+}
+
+void Painter::addPicture(const std::string& name, SDL_Surface* atFactor) {
+  Picture p;
+  p.factor = scale_;
+  p.drawn = atFactor ? SDL_DuplicateSurface(atFactor) : nullptr;
+  if (p.drawn) SDL_SetSurfaceBlendMode(p.drawn, SDL_BLENDMODE_BLEND);
+  auto [it, added] = pictures_.emplace(name, p);
+  if (!added) {
+    if (it->second.drawn) SDL_FreeSurface(it->second.drawn);
+    it->second = p;
+  }
   everything_ = true;
 }
 
@@ -211,6 +229,19 @@ void Painter::raised(const SDL_Rect& r) {
   line(kShadow, rr - 1, t + 1, rr - 1, b - 1);
 }
 
+void Painter::dottedRing(const SDL_Rect& r, int inset) {
+  const int l = r.x + inset, t = r.y + inset;
+  const int rr = r.x + r.w - 1 - inset, b = r.y + r.h - 1 - inset;
+  for (int x = l; x <= rr; x += 2) {
+    point(kBlack, x, t);
+    point(kBlack, x, b);
+  }
+  for (int y = t; y <= b; y += 2) {
+    point(kBlack, l, y);
+    point(kBlack, rr, y);
+  }
+}
+
 void Painter::setClip(const SDL_Rect& r) {
   clip_ = r;
   clipped_ = true;
@@ -241,7 +272,7 @@ void Painter::draw(const ui::Form& form, const SDL_Rect& area) {
     fill(all, toSdl(form.color()));
     drawTree(form, all);
     clearClip();
-    drawOverlay(form);
+    drawOverlay();
     form_ = nullptr;
   }
   area_ = whole;
@@ -273,6 +304,12 @@ void Painter::drawControl(const ui::Control& c, const SDL_Rect& box) {
       const auto& img = static_cast<const ui::Image&>(c);
       if (img.picture().empty()) return;
       const Picture& p = picture(img.picture());
+      if (p.drawn) {
+        SDL_Rect at = inTarget({(box.x + img.pictureLeft()) * scale_,
+                                (box.y + img.pictureTop()) * scale_, p.drawn->w, p.drawn->h});
+        SDL_BlitSurface(p.drawn, nullptr, target_, &at);
+        return;
+      }
       if (!p.packed) return;
       // A picture drawn for another factor than the window's (the 2x one at
       // 4) is enlarged by whole blocks.
@@ -297,9 +334,12 @@ void Painter::drawControl(const ui::Control& c, const SDL_Rect& box) {
                  toSdl(l.color()));
       return;
     }
-    case ui::Kind::Panel:
-      fill(box, toSdl(static_cast<const ui::Panel&>(c).color()));
+    case ui::Kind::Panel: {
+      const auto& p = static_cast<const ui::Panel&>(c);
+      fill(box, toSdl(p.color()));
+      if (p.raised()) raised(box);
       return;
+    }
     case ui::Kind::ListBox:
       drawList(static_cast<const ui::ListBox&>(c), box);
       return;
@@ -308,6 +348,9 @@ void Painter::drawControl(const ui::Control& c, const SDL_Rect& box) {
       return;
     case ui::Kind::Check:
       drawCheck(static_cast<const ui::CheckBox&>(c), box, focused);
+      return;
+    case ui::Kind::Button:
+      drawButton(static_cast<const ui::Button&>(c), box, focused, form_ && form_->pushed() == &c);
       return;
     case ui::Kind::Form:
       return;
@@ -375,25 +418,44 @@ void Painter::drawCheck(const ui::CheckBox& c, const SDL_Rect& box, bool focused
       line(kBlack, cx + 2, cy + 4 + d, cx + 6, cy + d);
     }
   }
-  if (focused) {
-    // A dotted ring just inside the bevel.
-    int l = box.x + 2, t = box.y + 2, r = box.x + box.w - 3, b = box.y + box.h - 3;
-    for (int x = l; x <= r; x += 2) {
-      point(kBlack, x, t);
-      point(kBlack, x, b);
-    }
-    for (int y = t; y <= b; y += 2) {
-      point(kBlack, l, y);
-      point(kBlack, r, y);
-    }
-  }
+  if (focused) dottedRing(box, 2);  // just inside the bevel
 }
 
-void Painter::drawOverlay(const ui::Form& form) {
-  // Each inside its own box, so that a change of either is a change there.
-  if (const ui::Form::Ring* ring = form.ringShown()) {
-    setClip({ring->left, ring->top, ring->width, ring->height});
-    ring_.draw(*ring, target_, origin_);
+void Painter::drawButton(const ui::Button& b, const SDL_Rect& box, bool focused, bool pushed) {
+  SDL_Rect face = box;
+  if (b.isDefault()) {
+    frame(box, kBlack);
+    face = {box.x + 1, box.y + 1, box.w - 2, box.h - 2};
+  }
+  fill(face, kFace);
+  if (pushed)
+    frame(face, kShadow);
+  else
+    raised(face);
+  // The caption centred, one pixel down and right while pushed in.
+  constexpr int px = ui::Button::kFontPx;
+  const int shift = pushed ? 1 : 0;
+  const int w = fonts_.textWidth("", px, false, b.caption());
+  const int h = fonts_.lineSkip("", px, false);
+  text("", px, false, b.caption(), box.x + (box.w - w) / 2 + shift, box.y + (box.h - h) / 2 + shift,
+       kBlack);
+  if (focused) dottedRing(face, 3);
+}
+
+SDL_Rect Painter::draggedBox() const {
+  return {draggedAt_.x, draggedAt_.y, dragged_->width(), dragged_->height()};
+}
+
+void Painter::drawOverlay() {
+  // Each inside its own box, so that a change of one is a change there.
+  if (dragged_) {
+    const SDL_Rect box = draggedBox();
+    setClip(box);
+    drawControl(*dragged_, box);
+  }
+  if (ring_.shows()) {
+    setClip({ring_.left, ring_.top, ring_.width, ring_.height});
+    keyRing_.draw(ring_, target_, origin_);
   }
   if (!note_.empty()) {
     const SDL_Rect box = noteBox(fonts_, note_);
@@ -429,9 +491,12 @@ std::string Painter::look(const ui::Control& c) {
       put(s, drawablePrefix(l.caption()));
       break;
     }
-    case ui::Kind::Panel:
-      put(s, static_cast<const ui::Panel&>(c).color());
+    case ui::Kind::Panel: {
+      const auto& p = static_cast<const ui::Panel&>(c);
+      put(s, p.color());
+      put(s, p.raised());
       break;
+    }
     case ui::Kind::ListBox: {
       const auto& l = static_cast<const ui::ListBox&>(c);
       put(s, l.itemHeight);
@@ -450,6 +515,14 @@ std::string Painter::look(const ui::Control& c) {
       put(s, static_cast<const ui::CheckBox&>(c).checked());
       put(s, focused);
       break;
+    case ui::Kind::Button: {
+      const auto& b = static_cast<const ui::Button&>(c);
+      put(s, drawablePrefix(b.caption()));
+      put(s, b.isDefault());
+      put(s, focused);
+      put(s, form_ && form_->pushed() == &c);
+      break;
+    }
     case ui::Kind::Form:
       break;
   }
@@ -477,9 +550,15 @@ std::vector<Painter::Mark> Painter::marks(const ui::Form& form) {
   put(ground, form.color());
   out.push_back({&form, all, ground});
   markTree(form, all, out);
-  if (const ui::Form::Ring* ring = form.ringShown())
-    out.push_back(
-        {&kRingMark, intersect({ring->left, ring->top, ring->width, ring->height}, all), {}});
+  if (dragged_)
+    out.push_back({&kDraggedMark, intersect(draggedBox(), all),
+                   std::to_string(reinterpret_cast<std::uintptr_t>(dragged_)) + look(*dragged_)});
+  if (ring_.shows()) {
+    std::string shape;
+    put(shape, ring_.radius);
+    out.push_back({&kRingMark,
+                   intersect({ring_.left, ring_.top, ring_.width, ring_.height}, all), shape});
+  }
   if (!note_.empty()) out.push_back({&kNoteMark, intersect(noteBox(fonts_, note_), all), note_});
   form_ = nullptr;
   return out;

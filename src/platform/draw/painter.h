@@ -41,7 +41,12 @@ class Painter {
   // Draws what of the form lies in `area` (device pixels of the window):
   // there the target then shows just what draw() would have drawn.
   void draw(const ui::Form& form, const SDL_Rect& area);
-  // Where the form, its ring and its note now look different from the last
+  // Gives image controls a picture the program draws itself, under `name`
+  // as if it were embedded: an ARGB8888 surface drawn for the painter's
+  // factor (the painter keeps a copy), see-through where its alpha is 0.
+  void addPicture(const std::string& name, SDL_Surface* atFactor);
+
+  // Where the form and what lies over it now look different from the last
   // time this was asked (the whole window the first time and after
   // forgetText()), in device pixels, as a few rectangles that do not
   // overlap. Remembers how it looks now.
@@ -59,6 +64,8 @@ class Painter {
   void frame(const SDL_Rect& r, SDL_Color c);  // a one-pixel outline
   void sunken(const SDL_Rect& r);              // a classic 2-pixel sunken bevel
   void raised(const SDL_Rect& r);              // a classic 2-pixel raised bevel
+  // A ring of black dots on every other pixel, `inset` pixels inside r.
+  void dottedRing(const SDL_Rect& r, int inset);
   // Clips what follows to the window rectangle; nothing: no clip.
   void setClip(const SDL_Rect& r);
   void clearClip();
@@ -69,13 +76,25 @@ class Painter {
   void forgetText();
   // The note drawn over the controls from the next draw on; empty: none.
   void setNote(std::string text) { note_ = std::move(text); }
+  // The keyboard's ring drawn over the controls from the next draw on, at
+  // each draw while it shows.
+  void setRing(const ui::Overlay::Ring& ring) { ring_ = ring; }
+  // A control drawn once more, over the controls, from the next draw on:
+  // the picture of the control being dragged, with its upper-left corner at
+  // (left, top) in window pixels. nullptr: none.
+  void setDragged(const ui::Control* control, int left = 0, int top = 0) {
+    dragged_ = control;
+    draggedAt_ = {left, top};
+  }
 
  private:
   struct Picture {
     std::optional<assets::PackedPicture> packed;
+    SDL_Surface* drawn = nullptr;  // one the program drew itself (addPicture)
     int factor = 1;  // its pixels per window pixel
   };
-  // One thing drawn in a frame: a control, the ground, the ring or the note,
+  // One thing drawn in a frame: a control, the ground, the dragged picture,
+  // the ring or the note,
   // where it shows (window pixels) and all that its pixels depend on.
   struct Mark {
     const void* what = nullptr;
@@ -92,10 +111,13 @@ class Painter {
   void drawControl(const ui::Control& c, const SDL_Rect& box);
   void drawEdit(const ui::EditBox& e, const SDL_Rect& box, bool focused);
   void drawCheck(const ui::CheckBox& c, const SDL_Rect& box, bool focused);
+  void drawButton(const ui::Button& b, const SDL_Rect& box, bool focused, bool pushed);
   void drawList(const ui::ListBox& l, const SDL_Rect& box);
-  // What lies over the controls and is none of them: the keyboard's ring
-  // and the note.
-  void drawOverlay(const ui::Form& form);
+  // What lies over the controls and is none of them: the dragged picture,
+  // the keyboard's ring and the note.
+  void drawOverlay();
+  // Where the dragged picture lies, in window pixels.
+  SDL_Rect draggedBox() const;
   // The marks of a frame, in the order they are drawn.
   std::vector<Mark> marks(const ui::Form& form);
   void markTree(const ui::Control& parent, const SDL_Rect& clip, std::vector<Mark>& out);
@@ -124,8 +146,11 @@ class Painter {
   std::map<std::string, Picture> pictures_;
   std::map<std::string, SDL_Surface*> texts_;
   const ui::Form* form_ = nullptr;
-  KeyRingPainter ring_;
+  KeyRingPainter keyRing_;
+  ui::Overlay::Ring ring_;
   std::string note_;
+  const ui::Control* dragged_ = nullptr;
+  SDL_Point draggedAt_{0, 0};
   std::vector<Mark> shown_;
   bool everything_ = true;  // changes() tells the whole window
 };

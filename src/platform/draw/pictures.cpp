@@ -31,12 +31,6 @@ SDL_Surface* loadPictureSurface(const std::string& name) {
   return decodePng(a->begin, static_cast<std::size_t>(a->end - a->begin));
 }
 
-bool isLime(SDL_Surface* s, int x, int y) {
-  if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return false;
-  auto* row = static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
-  return (reinterpret_cast<const Uint32*>(row)[x] & 0x00FFFFFFu) == 0x0000FF00u;
-}
-
 std::optional<assets::PackedPicture> packedPictureFor(const std::string& name, int scale,
                                                       int& factor) {
   factor = 1;

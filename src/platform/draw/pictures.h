@@ -21,10 +21,6 @@ SDL_Surface* decodePng(const void* data, std::size_t size);
 // cannot be read. The caller frees it.
 SDL_Surface* loadPictureSurface(const std::string& name);
 
-// Whether the pixel of an ARGB8888 surface is the pure lime of the key
-// (false outside the surface).
-bool isLime(SDL_Surface* argb, int x, int y);
-
 // The packed picture to draw for `name` (a 1x picture such as
 // "pictures/skin.png") at a factor: the one drawn for the largest factor that
 // divides it ("pictures@2x/skin.runs" at 2 and at 4), else the 1x picture.

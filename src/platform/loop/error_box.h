@@ -1,15 +1,18 @@
 #pragma once
-// The modal error box: its own small window with a title strip, a red error
-// icon, the message wrapped to lines, and an OK button.
+// The modal error box: a form of its own, with a title strip, a red error
+// icon, the message wrapped to lines and an OK button, shown in a small
+// window of its own.
 #include <SDL.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/draw/fonts.h"
+#include "ui/form.h"
 
 namespace platform {
 
@@ -18,6 +21,16 @@ namespace platform {
 // and always at line feeds. Never returns an empty list.
 std::vector<std::string> wrapText(std::string_view text, int maxWidth,
                                   const std::function<int(std::string_view)>& width);
+
+// The box's form, in window pixels, for the text as `fonts` measure it at
+// their factor: the raised panel "frame" holding the title strip "strip"
+// with the bold label "title", the image "icon", the message's lines as the
+// labels "line1", "line2", ... (at most 16 of them, a text longer than that
+// ends in an ellipsis) and the focused default button "ok". A click on OK,
+// Enter, Space on OK or Escape closes the form. The form measures text with
+// `fonts`, which must outlive it.
+std::unique_ptr<ui::Form> errorBoxForm(FontLibrary& fonts, const std::string& title,
+                                       const std::string& text);
 
 // What the box needs from the game window while it is open.
 struct ModalHost {

@@ -67,6 +67,7 @@ void WindowLongWork::run(const std::function<void(int cancelFd)>& work) {
   }
 
   bool cancelled = false;
+  if (window_.update) window_.update();
   while (!done.wait(kPumpMs)) {
     // Only the window's own events and the quit request are taken from the
     // queue; clicks, keys and motions stay there for the game.
@@ -98,6 +99,7 @@ void WindowLongWork::run(const std::function<void(int cancelFd)>& work) {
       if (window_.close) window_.close();
     }
     if (exposed && !cancelled && window_.repaint) window_.repaint();
+    if (!cancelled && window_.update) window_.update();
   }
   worker.join();
   if (failure) std::rethrow_exception(failure);

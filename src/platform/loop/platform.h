@@ -30,9 +30,6 @@ class Platform {
   Platform(const Platform&) = delete;
   Platform& operator=(const Platform&) = delete;
 
-  // Device pixels per window pixel.
-  int scale() const;
-
   // The services for the form's handlers; valid while the Platform lives,
   // before and during run().
   ui::Services services();

@@ -46,22 +46,6 @@ std::vector<ShapeRect> scaleRects(const std::vector<ShapeRect>& rects, int facto
   return out;
 }
 
-std::vector<ShapeRect> shapeRects(const std::vector<ShapeRect>& region, int width, int height,
-                                  const std::function<bool(int, int)>& keyed) {
-  std::function<void(int, Stretches&)> keyedOn;
-  if (keyed)
-    keyedOn = [&](int y, Stretches& out) {
-      for (int x = 0; x < width; ++x) {
-        if (!keyed(x, y)) continue;
-        if (!out.empty() && out.back().first + out.back().second == x)
-          ++out.back().second;
-        else
-          out.emplace_back(x, 1);
-      }
-    };
-  return shapeRectsByStretches(region, width, height, keyedOn);
-}
-
 std::vector<ShapeRect> shapeRectsByStretches(const std::vector<ShapeRect>& region, int width,
                                              int height,
                                              const std::function<void(int, Stretches&)>& keyedOn) {

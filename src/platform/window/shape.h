@@ -23,16 +23,11 @@ std::vector<ShapeRect> parseRegion(std::string_view text);
 std::vector<ShapeRect> scaleRects(const std::vector<ShapeRect>& rects, int factor);
 
 // The rectangles that make up the window's shape within width x height: the
-// union of `region` (clipped to the window) less every pixel for which
-// `keyed(x, y)` is true. Rows are cut into runs, and runs that repeat on the
+// union of `region` (clipped to the window) less every keyed pixel, found a
+// row at a time: `keyedOn(y, out)` puts row y's keyed stretches into `out`
+// (which comes empty). Rows are cut into runs, and runs that repeat on the
 // rows below are merged into one taller rectangle. Sorted by y, then x.
-std::vector<ShapeRect> shapeRects(const std::vector<ShapeRect>& region, int width, int height,
-                                  const std::function<bool(int x, int y)>& keyed);
-
-// Stretches of a row: (first x, width), in increasing x, apart.
-using Stretches = std::vector<std::pair<int, int>>;
-// The same, a row at a time: `keyedOn(y, out)` puts row y's keyed stretches
-// into `out` (which comes empty).
+using Stretches = std::vector<std::pair<int, int>>;  // (first x, width), in increasing x, apart
 std::vector<ShapeRect> shapeRectsByStretches(
     const std::vector<ShapeRect>& region, int width, int height,
     const std::function<void(int y, Stretches& out)>& keyedOn);

@@ -1,0 +1,126 @@
+#pragma once
+// The game speaking for itself, for players who cannot see the screen: the
+// control that takes the focus, the hole under the board's cursor, what a
+// click on the board did, the notes, a panel as it opens, the end of a game,
+// the error boxes and, on the key I, the state of the game. It watches the
+// window after every handler (the form's afterHandler) and reads the game
+// state and the controls; no handler of the game changes for it. The texts
+// come from app/spoken.h, in the language of the menu that shows; the
+// platform's ui::Speech says them. Speech is off until the key V or the
+// desktop's word that a screen reader runs turns it on.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/spoken.h"
+#include "core/context.h"
+#include "game/board_cursor.h"
+#include "ui/services.h"
+
+namespace app {
+
+class Speaker {
+ public:
+  Speaker(core::Context ctx, const game::BoardCursor& cursor);
+  ~Speaker();
+  Speaker(const Speaker&) = delete;
+  Speaker& operator=(const Speaker&) = delete;
+
+  // The services the window's handlers get: those given, with the overlay
+  // and the error box telling the speaker of the rings, the notes and the
+  // errors they show. Without a speech service: the services given.
+  ui::Services watchServices(const ui::Services& given);
+  // Once the window is laid out and wired: the speaker learns which control
+  // each click is for and takes its first look at the window.
+  void attach();
+
+  bool on() const { return on_; }
+  // The key V: speech on or off for this run.
+  void toggle();
+  // At the first activation: asks the desktop whether a screen reader runs,
+  // and turns speech on if so (unless the player has chosen already).
+  void askDesktop();
+  // The key I: the pegs left and the score.
+  void info();
+
+  // A control took the focus: its name, unless it is a hole of a board
+  // (the keyboard cursor's ring names those) or the focus only followed a
+  // panel that opened or closed (the panel's own text is said). The
+  // window's one hook for it.
+  void focusChanged(const ui::Control* c);
+  // While set, the focus moves by itself (it follows the panels): neither the
+  // control it goes to nor its ring is named.
+  void followingPanels(bool on) { following_ = on; }
+  // A key the window's controls did not take, around its handling; a mouse
+  // press. Each begins a new turn: the turn's first text cuts off what is
+  // still being said, the rest follow it.
+  void beforeKey();
+  void afterKey(const ui::KeyPress& k);
+  void pointerPressed() { newTurn(); }
+  // After every handler and tick: what it did.
+  void watch();
+
+  // What the window shows that speech watches, as of the last look.
+  struct Look {
+    bool welcome = false, triangle = false, czech = true, helpCzech = true;
+    bool menubig = false, help = false, about = false, showscore = false, best = false,
+         sendonline = false;
+    bool crossSelected = false, triangleSelected = false;
+    int score = 0, stones = 0;
+    bool undo = false, monitor = false;
+    bool triangleCheck = false, crossCheck = false;
+  };
+
+ private:
+  class Overlay;
+  class Errors;
+
+  Look look() const;
+  Language language() const { return menuLanguage(ctx_); }
+  void newTurn() { fresh_ = true; }
+  // Says a text if speech is on: the turn's first cuts off, the others follow.
+  void say(const Utterance& u);
+  void say(const std::string& text) { say(Utterance{text, language()}); }
+  void setOn(bool on);
+  void ringChanged(const ui::Control* anchor);
+  void note(const std::string& text);
+  void error(const std::string& text);
+  void sayNotes();
+  // What the handler did, from the look before it and the control clicked.
+  std::vector<std::string> describe(const Look& before, const Look& now,
+                                    const ui::Control* clicked) const;
+  void boardClick(std::vector<std::string>& out, const Look& before, const Look& now,
+                  const ui::Control& clicked) const;
+  // The open panels' texts as the window shows now: the one in front.
+  std::string frontText() const;
+  ui::Speech* speech() const { return speech_; }
+
+  // The controls that look() reads, found by attach().
+  struct Watched {
+    const ui::Control *welcome = nullptr, *level1 = nullptr, *novahra = nullptr, *helpcz = nullptr;
+    const ui::Control* panels[6] = {};  // as the panels of speaker.cpp's table
+    const ui::Timer* monitor = nullptr;
+    const ui::CheckBox *triangleCheck = nullptr, *crossCheck = nullptr;
+  };
+
+  core::Context ctx_;
+  const game::BoardCursor& cursor_;
+  Watched watched_;
+  ui::Speech* speech_ = nullptr;
+  std::unique_ptr<Overlay> overlay_;
+  std::unique_ptr<Errors> errors_;
+  bool on_ = false;
+  bool chosen_ = false;  // the player has switched speech: the desktop's word comes too late
+  bool fresh_ = true;    // the next text begins a turn
+  Look before_;
+  const ui::Control* clicked_ = nullptr;  // the control whose click runs
+  const ui::Control* named_ = nullptr;    // the control named last
+  const ui::Control* focused_ = nullptr;  // the control the focus was on last
+  bool following_ = false;
+  std::vector<std::string> notes_;  // to say after the handler's own texts
+  bool notesPosted_ = false;
+  bool failed_ = false;  // an error box showed since the last look
+  int keyHole_ = 0;      // the board cursor's hole when the key came, 0: not shown
+};
+
+}  // namespace app

@@ -1,0 +1,97 @@
+#include "platform/loop/game_window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assets/assets.h"
+#include "platform/loop/platform.h"
+#include "platform/window/shape.h"
+#include "platform/window/window_shape.h"
+#include "platform/window/x11_window.h"
+
+namespace platform {
+
+namespace {
+
+// The window's shape: the region less the skin's lime pixels, which are the
+// see-through runs of its packed picture.
+std::vector<ShapeRect> shapeFor(const ui::Form& form, int scale) {
+  std::vector<ShapeRect> region;
+  if (const assets::Asset* r = assets::find("region.txt")) region = parseRegion(r->bytes());
+  std::optional<assets::PackedPicture> skin;
+  int factor = 1;
+  if (const ui::Control* drag = form.dragControl(); drag && drag->kind() == ui::Kind::Image)
+    skin = packedPictureFor(static_cast<const ui::Image*>(drag)->picture(), scale, factor);
+  return windowShape(form, region, skin ? &*skin : nullptr, factor, scale);
+}
+
+// The 32-pixel icon, at a factor the smallest one of at least its size.
+std::string iconName(int scale) {
+  std::string name = "icon/icon-32.png";
+  if (scale > 1)
+    for (int best = 0; const assets::Asset& a : assets::all()) {
+      int size = 0;
+      if (std::sscanf(a.name, "icon/icon-%d.png", &size) == 1 && size >= 32 * scale &&
+          (best == 0 || size < best)) {
+        best = size;
+        name = a.name;
+      }
+    }
+  if (!assets::find(name))
+    for (const assets::Asset& a : assets::all())
+      if (std::string_view(a.name).starts_with("icon/")) return a.name;
+  return name;
+}
+
+}  // namespace
+
+SDL_Point windowPlace(const SDL_Rect& screen, int width, int height) {
+  auto along = [](int start, int room, int size) {
+    return size <= room ? start + (room - size) / 2 : start;
+  };
+  return {along(screen.x, screen.w, width), along(screen.y, screen.h, height)};
+}
+
+void GameWindow::create(const ui::Form& form, int scale, FontLibrary& fonts) {
+  const int w = form.width() * scale, h = form.height() * scale;
+  // The same screen the factor was chosen for; one of unknown size centres.
+  SDL_Rect screen{0, 0, 0, 0};
+  SDL_Point at{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED)};
+  if (SDL_GetDisplayBounds(0, &screen) == 0 && screen.w > 0 && screen.h > 0)
+    at = windowPlace(screen, w, h);
+  window_ = SDL_CreateWindow(form.caption().c_str(), at.x, at.y, w, h,
+                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+  if (!window_) throw StartupError(std::string("cannot make the window: ") + SDL_GetError());
+  // The X server's own button and pointer events: exact click positions, and the drag.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  setIcon(scale);
+  canvas_ = std::make_unique<WindowCanvas>(window_, fonts);
+}
+
+void GameWindow::setIcon(int scale) {
+  if (SDL_Surface* icon = loadPictureSurface(iconName(scale))) {
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
+}
+
+void GameWindow::show(const ui::Form& form, int scale, const FrameTrace& trace) {
+  // Nothing to decode: the pictures are drawn from their packed runs, and the
+  // shape comes from the skin's.
+  applyX11Shape(window_, shapeFor(form, scale));  // not an X11 window: no shape, quietly
+  trace.line("phase:shape");
+  SDL_ShowWindow(window_);
+  trace.line("phase:shown");
+}
+
+void GameWindow::destroy() {
+  canvas_.reset();
+  if (window_) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+}
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+#pragma once
+// The game's window: the borderless SDL window with its icon, shaped by the
+// skin, and its canvas, whose painter draws into it what changed of the form.
+#include <SDL.h>
+
+#include <memory>
+
+#include "platform/draw/fonts.h"
+#include "platform/draw/painter.h"
+#include "platform/window/frame_trace.h"
+#include "platform/window/window_canvas.h"
+#include "ui/form.h"
+
+namespace platform {
+
+// Where a window of width x height goes on a screen (its bounds): in each
+// axis centred on the screen when it fits, else at the screen's left or top
+// edge, so that the window's upper-left corner is always on the screen.
+SDL_Point windowPlace(const SDL_Rect& screen, int width, int height);
+
+class GameWindow {
+ public:
+  GameWindow() = default;
+  GameWindow(const GameWindow&) = delete;
+  GameWindow& operator=(const GameWindow&) = delete;
+  ~GameWindow() { destroy(); }
+
+  // Makes the hidden window for `form`: borderless, the form's size at the
+  // factor, placed on the first screen by windowPlace(), the icon, the
+  // form's caption as its title; then its canvas. Throws StartupError when
+  // the window cannot be made.
+  void create(const ui::Form& form, int scale, FontLibrary& fonts);
+  // Shapes the window by the skin (the region less the skin's lime pixels,
+  // which are the see-through runs of its packed picture) and shows it.
+  // Tells the phases to `trace`.
+  void show(const ui::Form& form, int scale, const FrameTrace& trace);
+  void destroy();
+
+  SDL_Window* sdl() const { return window_; }
+  Uint32 id() const { return window_ ? SDL_GetWindowID(window_) : 0u; }
+  // nullptr before create().
+  Painter* painter() const { return canvas_ ? &canvas_->painter() : nullptr; }
+  // Draws what changed of the form and shows it; `lost`: the window may have
+  // lost what it showed (WindowCanvas::present).
+  void present(const ui::Form& form, bool lost) {
+    if (canvas_) canvas_->present(form, lost);
+  }
+  // Takes note of what the window lost, among the X server's events.
+  void handle(const SDL_Event& event) {
+    if (canvas_) canvas_->handle(event);
+  }
+
+ private:
+  void setIcon(int scale);
+  SDL_Window* window_ = nullptr;
+  std::unique_ptr<WindowCanvas> canvas_;
+};
+
+}  // namespace platform

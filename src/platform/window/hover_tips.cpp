@@ -1,0 +1,76 @@
+#include "platform/window/hover_tips.h"
+
+#include <cstdio>
+
+#include "platform/window/x11_window.h"
+
+namespace platform {
+
+namespace {
+std::int64_t now() { return static_cast<std::int64_t>(SDL_GetTicks64()); }
+}  // namespace
+
+void HoverTips::moved(const ui::Control* c, SDL_Point at) {
+  if (c != hover_) {
+    hover_ = c;
+    suppressed_ = false;
+    hide();
+    due_ = -1;
+  }
+  if (!shown_ && !suppressed_ && hover_ && !hover_->hint().empty()) {
+    at_ = at;
+    due_ = now() + kTooltipDelayMs;  // the mouse must rest
+  }
+}
+
+void HoverTips::pressed() {
+  hide();
+  suppressed_ = true;
+  due_ = -1;
+}
+
+void HoverTips::left() {
+  hide();
+  due_ = -1;
+  hover_ = nullptr;
+}
+
+void HoverTips::hideIfGone() {
+  if (shown_ && (!hover_ || !hover_->showing() || hover_->hint().empty())) hide();
+}
+
+void HoverTips::showIfDue(SDL_Window* window, SDL_Point size) {
+  if (due_ < 0 || now() < due_) return;
+  due_ = -1;
+  if (hover_ && hover_->showing() && !hover_->hint().empty()) show(window, size, hover_->hint());
+}
+
+void HoverTips::hide() {
+  shown_ = false;
+  tipWindow_.hide();  // the game window itself does not change
+}
+
+void HoverTips::show(SDL_Window* window, SDL_Point size, const std::string& text) {
+  // Where the pointer rests on the screen, and that screen.
+  SDL_Point at{0, 0};
+  if (!x11PointerPosition(window, at.x, at.y)) {
+    SDL_GetWindowPosition(window, &at.x, &at.y);
+    at.x += at_.x;
+    at.y += at_.y;
+  }
+  SDL_Rect screen{0, 0, 0, 0};
+  int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0 || SDL_GetDisplayBounds(display, &screen) != 0) {
+    SDL_GetWindowPosition(window, &screen.x, &screen.y);
+    screen.w = size.x;
+    screen.h = size.y;
+  }
+  shown_ = true;
+  tipWindow_.show(window, text, at, screen);
+  if (trace_.on()) {
+    const SDL_Rect& b = tipWindow_.box();
+    std::fprintf(stderr, "tiberlund-trace tip at %d,%d size %dx%d\n", b.x, b.y, b.w, b.h);
+  }
+}
+
+}  // namespace platform

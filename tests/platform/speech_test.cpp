@@ -1,0 +1,401 @@
+// The voice against a stand-in speech server on a Unix socket that speaks
+// SSIP as speech-dispatcher does: nothing connects before the first text;
+// each text goes in its language at the priority "message", a text that
+// cuts off the one before cancelling first; a server that goes away and
+// comes back, one that never answers and none at all. And the desktop's
+// screen reader question against a private session bus.
+#include <dbus/dbus.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/speech/screen_reader.h"
+#include "platform/speech/speech_dispatcher.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Language = ui::Speech::Language;
+using Mode = ui::Speech::Mode;
+
+namespace {
+
+// A speech server on a Unix socket: answers every command as the service
+// does and writes down what it is told ("speak <priority> <language> <text>",
+// "cancel"), in order. `silent`: accepts and reads but never answers.
+class StandIn {
+ public:
+  StandIn(std::string path, bool silent = false) : path_(std::move(path)), silent_(silent) {}
+  ~StandIn() { stop(); }
+
+  void start() {
+    ::unlink(path_.c_str());
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path_.c_str());
+    ASSERT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener_, 4), 0);
+    threads_.emplace_back([this, fd = listener_] { accept(fd); });
+  }
+  // Ends every connection and stops listening.
+  void stop() {
+    if (listener_ >= 0) ::shutdown(listener_, SHUT_RDWR);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (int c : clients_) ::shutdown(c, SHUT_RDWR);
+    }
+    for (auto& t : threads_) t.join();
+    threads_.clear();
+    if (listener_ >= 0) ::close(listener_);
+    listener_ = -1;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (int c : clients_) ::close(c);
+    clients_.clear();
+    ::unlink(path_.c_str());
+  }
+  // Waits until `n` texts have come (at most 10 s); the events so far.
+  std::vector<std::string> waitForTexts(std::size_t n) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, 10s, [&] { return spoken_ >= n; });
+    return events_;
+  }
+  // Waits until the event has come (at most 10 s); the events so far.
+  std::vector<std::string> waitFor(const std::string& event) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, 10s, [&] {
+      return std::find(events_.begin(), events_.end(), event) != events_.end();
+    });
+    return events_;
+  }
+  int connections() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return connections_;
+  }
+  int commands() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return commands_;
+  }
+
+ private:
+  void accept(int listener) {
+    for (;;) {
+      int c = ::accept(listener, nullptr, nullptr);
+      if (c < 0) return;
+      std::lock_guard<std::mutex> lock(mutex_);
+      clients_.push_back(c);
+      ++connections_;
+      threads_.emplace_back([this, c] { serve(c); });
+    }
+  }
+  void record(std::string e, bool text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.push_back(std::move(e));
+    if (text) ++spoken_;
+    changed_.notify_all();
+  }
+  void serve(int c) {
+    std::string buf, language = "?", priority = "?", text;
+    bool data = false;
+    char chunk[4096];
+    for (;;) {
+      ssize_t n = ::recv(c, chunk, sizeof chunk, 0);
+      if (n <= 0) return;
+      buf.append(chunk, static_cast<std::size_t>(n));
+      for (std::size_t end; (end = buf.find("\r\n")) != std::string::npos;) {
+        std::string line = buf.substr(0, end);
+        buf.erase(0, end + 2);
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          ++commands_;
+        }
+        if (silent_) continue;
+        auto reply = [c](const char* r) { ::send(c, r, std::strlen(r), MSG_NOSIGNAL); };
+        if (data) {
+          if (line == ".") {
+            data = false;
+            record("speak " + priority + " " + language + " " + text, true);
+            reply("225-1\r\n225 OK MESSAGE QUEUED\r\n");
+          } else {
+            text += line;
+          }
+        } else if (line == "SPEAK" || line == "speak") {
+          data = true;
+          text.clear();
+          reply("230 OK RECEIVING DATA\r\n");
+        } else if (line.rfind("CANCEL", 0) == 0) {
+          record("cancel", false);
+          reply("210 OK CANCELED\r\n");
+        } else if (line.rfind("SET SELF LANGUAGE ", 0) == 0) {
+          language = line.substr(18);
+          reply("201 OK LANGUAGE SET\r\n");
+        } else if (line.rfind("SET SELF PRIORITY ", 0) == 0) {
+          priority = line.substr(18);
+          reply("202 OK PRIORITY SET\r\n");
+        } else {
+          reply("208 OK\r\n");
+        }
+      }
+    }
+  }
+
+  std::string path_;
+  bool silent_;
+  int listener_ = -1;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<int> clients_;
+  std::vector<std::thread> threads_;
+  std::vector<std::string> events_;
+  std::size_t spoken_ = 0;
+  int connections_ = 0, commands_ = 0;
+};
+
+class SpeechTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tib-speech-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    socket_ = (dir_ / "ssip.sock").string();
+    ::setenv("SPEECHD_ADDRESS", ("unix_socket:" + socket_).c_str(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv("SPEECHD_ADDRESS");
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  fs::path dir_;
+  std::string socket_;
+};
+
+TEST_F(SpeechTest, EachTextGoesInItsLanguageAndANewOneCutsOffTheOneBefore) {
+  StandIn server(socket_);
+  server.start();
+  {
+    platform::SpeechDispatcher speech;
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(server.connections(), 0) << "nothing connects before the first text";
+    speech.say("Řeč zapnuta.", Language::Czech, Mode::Interrupt);
+    speech.say("Tiberlund", Language::Czech, Mode::Queue);
+    speech.say("No more jumps", Language::English, Mode::Queue);
+    server.waitForTexts(3);
+    speech.say("Skok", Language::Czech, Mode::Interrupt);
+    const std::vector<std::string> events = server.waitForTexts(4);
+    // No cancel on a new connection: nothing of ours is being said there.
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "speak MESSAGE cs Řeč zapnuta.", "speak MESSAGE cs Tiberlund",
+                          "speak MESSAGE en No more jumps", "cancel", "speak MESSAGE cs Skok"}));
+  }
+  EXPECT_EQ(server.connections(), 1);
+}
+
+TEST_F(SpeechTest, WithoutAServerTheTextsAreDroppedUntilOneComesBack) {
+  StandIn server(socket_);
+  // Without starting a service of its own: none comes meanwhile.
+  platform::SpeechDispatcher speech(/*autospawn=*/false);
+  speech.say("nobody hears this", Language::Czech, Mode::Interrupt);
+  std::this_thread::sleep_for(300ms);
+  server.start();
+  // The next try comes once the pause after the failed one is over.
+  std::this_thread::sleep_for(
+      std::chrono::milliseconds(platform::SpeechDispatcher::kRetryMs + 200));
+  speech.say("first", Language::Czech, Mode::Interrupt);
+  EXPECT_EQ(server.waitForTexts(1), std::vector<std::string>{"speak MESSAGE cs first"});
+
+  // The server goes away mid-game: the texts meanwhile go nowhere, and
+  // nothing waits; when it is back, so is speech.
+  server.stop();
+  for (int i = 0; i < 20; ++i)
+    speech.say("lost " + std::to_string(i), Language::English, Mode::Queue);
+  std::this_thread::sleep_for(300ms);
+  server.start();
+  std::this_thread::sleep_for(
+      std::chrono::milliseconds(platform::SpeechDispatcher::kRetryMs + 200));
+  speech.say("back", Language::English, Mode::Interrupt);
+  const std::vector<std::string> events = server.waitFor("speak MESSAGE en back");
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), "speak MESSAGE en back");
+  EXPECT_EQ(server.connections(), 2);  // the first server's, the second's
+}
+
+TEST_F(SpeechTest, AServerThatNeverAnswersHoldsNothingUp) {
+  StandIn server(socket_, /*silent=*/true);
+  server.start();
+  auto done = std::async(std::launch::async, [] {
+    platform::SpeechDispatcher speech;
+    for (int i = 0; i < 50; ++i) speech.say("Řádek 4", Language::Czech, Mode::Interrupt);
+    // The worker waits for the greeting's answer; the end does not.
+    std::this_thread::sleep_for(200ms);
+  });
+  EXPECT_EQ(done.wait_for(10s), std::future_status::ready);
+  EXPECT_GE(server.commands(), 1);  // it did connect and greet
+}
+
+// A private session bus (dbus-daemon) with, if asked, a stand-in of the
+// accessibility service's status.
+class SessionBus {
+ public:
+  SessionBus() {
+    int out[2];
+    if (::pipe(out) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile",
+               "--print-address=1", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    char buf[512];
+    std::string line;
+    ssize_t n;
+    while (line.find('\n') == std::string::npos && (n = ::read(out[0], buf, sizeof buf)) > 0)
+      line.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    address_ = line.substr(0, line.find('\n'));
+  }
+  ~SessionBus() {
+    stopService();
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& address() const { return address_; }
+
+  // Owns org.a11y.Bus and answers ScreenReaderEnabled with `enabled`.
+  void serve(bool enabled) {
+    DBusError e;
+    dbus_error_init(&e);
+    conn_ = dbus_connection_open_private(address_.c_str(), &e);
+    ASSERT_NE(conn_, nullptr) << e.message;
+    ASSERT_TRUE(dbus_bus_register(conn_, &e)) << e.message;
+    ASSERT_EQ(dbus_bus_request_name(conn_, "org.a11y.Bus", 0, &e),
+              DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER);
+    service_ = std::thread([this, enabled] {
+      while (!quit_ && dbus_connection_read_write(conn_, 50)) {
+        while (DBusMessage* m = dbus_connection_pop_message(conn_)) {
+          if (dbus_message_is_method_call(m, "org.freedesktop.DBus.Properties", "Get") &&
+              std::string(dbus_message_get_path(m)) == "/org/a11y/bus") {
+            const char *iface = nullptr, *prop = nullptr;
+            dbus_message_get_args(m, nullptr, DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &prop,
+                                  DBUS_TYPE_INVALID);
+            DBusMessage* r = dbus_message_new_method_return(m);
+            DBusMessageIter it, v;
+            dbus_message_iter_init_append(r, &it);
+            dbus_message_iter_open_container(&it, DBUS_TYPE_VARIANT, "b", &v);
+            dbus_bool_t b = enabled && std::string(iface) == "org.a11y.Status" &&
+                            std::string(prop) == "ScreenReaderEnabled";
+            dbus_message_iter_append_basic(&v, DBUS_TYPE_BOOLEAN, &b);
+            dbus_message_iter_close_container(&it, &v);
+            dbus_connection_send(conn_, r, nullptr);
+            dbus_message_unref(r);
+          }
+          dbus_message_unref(m);
+        }
+      }
+    });
+  }
+  void stopService() {
+    quit_ = true;
+    if (service_.joinable()) service_.join();
+    if (conn_) {
+      dbus_connection_close(conn_);
+      dbus_connection_unref(conn_);
+      conn_ = nullptr;
+    }
+    quit_ = false;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string address_;
+  DBusConnection* conn_ = nullptr;
+  std::thread service_;
+  std::atomic<bool> quit_{false};
+};
+
+bool haveDbusDaemon() { return std::system("command -v dbus-daemon > /dev/null 2>&1") == 0; }
+
+TEST(ScreenReader, TheDesktopsWordOnTheSessionBus) {
+  if (!haveDbusDaemon()) GTEST_SKIP() << "dbus-daemon is not installed";
+  SessionBus bus;
+  ASSERT_FALSE(bus.address().empty());
+  // No accessibility service on the bus, and none started for the question.
+  EXPECT_FALSE(platform::screenReaderRunning(bus.address()));
+  for (bool enabled : {true, false}) {
+    bus.serve(enabled);
+    EXPECT_EQ(platform::screenReaderRunning(bus.address()), enabled);
+    bus.stopService();
+  }
+  EXPECT_FALSE(platform::screenReaderRunning(""));
+  EXPECT_FALSE(platform::screenReaderRunning("unix:path=/nonexistent/bus"));
+  EXPECT_FALSE(platform::screenReaderRunning("disabled:"));
+
+  // Asked through the voice, from the environment, with the answer on another thread.
+  bus.serve(true);
+  const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string saved = old ? old : "";
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+  EXPECT_EQ(platform::sessionBusAddress(), bus.address());
+  std::promise<std::pair<bool, std::thread::id>> answer;
+  {
+    platform::SpeechDispatcher speech;
+    speech.askScreenReader([&](bool running) {
+      answer.set_value({running, std::this_thread::get_id()});
+    });
+    auto got = answer.get_future();
+    ASSERT_EQ(got.wait_for(10s), std::future_status::ready);
+    const auto [running, thread] = got.get();
+    EXPECT_TRUE(running);
+    EXPECT_NE(thread, std::this_thread::get_id());
+  }
+  if (old)
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+  else
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+TEST(ScreenReader, TheBusFromTheRuntimeFolderOrNone) {
+  const char* oldBus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string savedBus = oldBus ? oldBus : "", savedRuntime = oldRuntime ? oldRuntime : "";
+  char tmpl[] = "/tmp/tib-runtime-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string runtime = tmpl;
+  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  EXPECT_EQ(platform::sessionBusAddress(), "") << "no socket there: no bus";
+  int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::snprintf(a.sun_path, sizeof a.sun_path, "%s/bus", runtime.c_str());
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  EXPECT_EQ(platform::sessionBusAddress(), "unix:path=" + runtime + "/bus");
+  ::close(s);
+  fs::remove_all(runtime);
+  if (oldBus) ::setenv("DBUS_SESSION_BUS_ADDRESS", savedBus.c_str(), 1);
+  if (oldRuntime)
+    ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+  else
+    ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+}  // namespace
