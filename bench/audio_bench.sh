@@ -48,7 +48,7 @@ command -v pulseaudio >/dev/null || {
 }
 
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DTIBERLUND_TESTS=OFF >/dev/null
-cmake --build "$BUILD" --target tiberlund_platform -j"$(nproc)" >/dev/null
+cmake --build "$BUILD" --target tiberlund_sound -j"$(nproc)" >/dev/null
 
 WORK=$(mktemp -d)
 PIDS=()
@@ -306,9 +306,9 @@ int main(int argc, char** argv) {
 }
 EOF
 
-read -r -a LIBS <<<"$(pkg-config --libs sdl2 SDL2_ttf libpng libdeflate vorbisfile vorbisenc vorbis ogg fontconfig x11 xext)"
+read -r -a LIBS <<<"$(pkg-config --libs sdl2 vorbisfile vorbisenc vorbis ogg)"
 g++ -std=c++20 -O2 -I"$ROOT/src" $(pkg-config --cflags sdl2) "$WORK/audio_probe.cpp" \
-  "$BUILD/libtiberlund_platform.a" "$BUILD/libtiberlund_assets.a" "$BUILD/libtiberlund_ui.a" \
+  "$BUILD/libtiberlund_sound.a" "$BUILD/libtiberlund_assets.a" "$BUILD/libtiberlund_ui.a" \
   "${LIBS[@]}" -ldl -lpthread -o "$WORK/audio_probe"
 
 # The music files.

@@ -45,9 +45,6 @@ struct WindowCanvas::X11 {
   Display* display = nullptr;
   Window window = 0;
   int w = 0, h = 0;
-  // Where a frame of all of the window is put together, so that it reaches
-  // the window at once (one copy), whole.
-  Pixmap pixmap = 0;
   GC gc = nullptr;
   XImage* image = nullptr;  // describes a band of either buffer
   Buffer buffers[2];
@@ -108,8 +105,6 @@ struct WindowCanvas::X11 {
     XSetErrorHandler(before);
     for (Buffer& b : x->buffers) b.attached = asked && !attachFailed;
     if (attachFailed || !asked) return nullptr;
-    x->pixmap = XCreatePixmap(x->display, x->window, static_cast<unsigned>(x->w),
-                              static_cast<unsigned>(x->h), 24);
     XGCValues values{};
     values.graphics_exposures = False;
     x->gc = XCreateGC(x->display, x->window, GCGraphicsExposures, &values);
@@ -120,7 +115,6 @@ struct WindowCanvas::X11 {
     for (Buffer& b : buffers)
       if (b.attached) XShmDetach(display, &b.shm);
     if (gc) XFreeGC(display, gc);
-    if (pixmap) XFreePixmap(display, pixmap);
     if (display) XSync(display, False);
     if (display) drainCompletions();
     for (Buffer& b : buffers)
@@ -224,14 +218,22 @@ void WindowCanvas::present(const ui::Form& form, bool again) {
     x.toldExposures = false;
     if (areas.empty()) return;
     // A frame of all of the window (the first, or one after the window lost
-    // all it showed) is put together in the pixmap and reaches the window
-    // whole, at once; any other goes straight into it.
+    // all it showed) is put together in a pixmap of the server's, made for
+    // it and given back at once, and reaches the window whole, in one copy;
+    // any other goes straight into it.
     const bool whole = areas.size() == 1 && SDL_RectEquals(&areas[0], &all);
-    if (whole) x.wholeFrom = NextRequest(x.display);
-    for (const SDL_Rect& r : areas) x.draw(painter_, form, r, whole ? x.pixmap : x.window);
-    if (whole)
-      XCopyArea(x.display, x.pixmap, x.window, x.gc, 0, 0, static_cast<unsigned>(x.w),
+    Pixmap pixmap = 0;
+    if (whole) {
+      x.wholeFrom = NextRequest(x.display);
+      pixmap = XCreatePixmap(x.display, x.window, static_cast<unsigned>(x.w),
+                             static_cast<unsigned>(x.h), 24);
+    }
+    for (const SDL_Rect& r : areas) x.draw(painter_, form, r, whole ? pixmap : x.window);
+    if (whole) {
+      XCopyArea(x.display, pixmap, x.window, x.gc, 0, 0, static_cast<unsigned>(x.w),
                 static_cast<unsigned>(x.h), 0, 0);
+      XFreePixmap(x.display, pixmap);
+    }
     XSync(x.display, False);  // on the screen, and both buffers free again
     x.drainCompletions();
     return;

@@ -5,9 +5,10 @@
 // On X11 (with the X server's shared-memory extension) it is drawn a band at
 // a time into two small buffers shared with the server, which copies each
 // band into the window while the next one is drawn. A frame of all of the
-// window (the first one) is put together in a pixmap of the server's first
-// and reaches the window whole, in one copy. The program holds no picture of
-// the whole window: what the window loses (covered, then shown again) is
+// window (the first one) is put together in a pixmap of the server's first,
+// made for that frame only, and reaches the window whole, in one copy.
+// Neither the program nor the server keeps a picture of the whole window:
+// what the window loses (covered, then shown again) is
 // drawn again, as the server's exposure events tell. Anywhere else the
 // painter draws into SDL's surface of the window, which keeps it all.
 #include <SDL.h>
