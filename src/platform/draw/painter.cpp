@@ -45,6 +45,24 @@ bool coveredAt(const std::vector<ui::Control*>& siblings, std::size_t index) {
   return false;
 }
 
+// Calls visit(control, box, inside) for each control of the tree below
+// `parent` that shows inside `clip` (window pixels), in the order they are
+// drawn: its box, and the part of it inside its parents' boxes. Nothing of a
+// control under a panel that covers it shows. `visit` returns whether to go
+// on to the control's children.
+template <typename Visit>
+void forEachShown(const ui::Control& parent, const SDL_Rect& clip, const Visit& visit) {
+  std::vector<ui::Control*> kids = parent.stacked();
+  for (std::size_t i = 0; i < kids.size(); ++i) {
+    const ui::Control* c = kids[i];
+    if (!c->visible() || coveredAt(kids, i)) continue;
+    const SDL_Rect box{c->windowLeft(), c->windowTop(), c->width(), c->height()};
+    const SDL_Rect inside = intersect(box, clip);
+    if (inside.w <= 0 || inside.h <= 0) continue;
+    if (visit(*c, box, inside) && !c->children().empty()) forEachShown(*c, inside, visit);
+  }
+}
+
 // The marks of the ring and the note: no control.
 const char kRingMark = 'r', kNoteMark = 'n', kDraggedMark = 'd';
 
@@ -280,21 +298,14 @@ void Painter::draw(const ui::Form& form, const SDL_Rect& area) {
 }
 
 void Painter::drawTree(const ui::Control& parent, const SDL_Rect& clip) {
-  std::vector<ui::Control*> kids = parent.stacked();
-  for (std::size_t i = 0; i < kids.size(); ++i) {
-    const ui::Control* c = kids[i];
-    // Nothing of a control under a panel that covers it shows.
-    if (!c->visible() || coveredAt(kids, i)) continue;
-    SDL_Rect box{c->windowLeft(), c->windowTop(), c->width(), c->height()};
-    SDL_Rect inside = intersect(box, clip);
-    if (inside.w <= 0 || inside.h <= 0) continue;
-    // Nor of one outside what is drawn now: all of it lies inside its box.
+  forEachShown(parent, clip, [&](const ui::Control& c, const SDL_Rect& box, const SDL_Rect& inside) {
+    // Nothing of one outside what is drawn now: all of it lies inside its box.
     SDL_Rect d = device(inside);
-    if (!SDL_HasIntersection(&d, &area_)) continue;
+    if (!SDL_HasIntersection(&d, &area_)) return false;
     setClip(inside);
-    drawControl(*c, box);
-    if (!c->children().empty()) drawTree(*c, inside);
-  }
+    drawControl(c, box);
+    return true;
+  });
 }
 
 void Painter::drawControl(const ui::Control& c, const SDL_Rect& box) {
@@ -530,16 +541,10 @@ std::string Painter::look(const ui::Control& c) {
 }
 
 void Painter::markTree(const ui::Control& parent, const SDL_Rect& clip, std::vector<Mark>& out) {
-  std::vector<ui::Control*> kids = parent.stacked();
-  for (std::size_t i = 0; i < kids.size(); ++i) {
-    const ui::Control* c = kids[i];
-    if (!c->visible() || coveredAt(kids, i)) continue;
-    SDL_Rect box{c->windowLeft(), c->windowTop(), c->width(), c->height()};
-    SDL_Rect inside = intersect(box, clip);
-    if (inside.w <= 0 || inside.h <= 0) continue;
-    out.push_back({c, inside, look(*c)});
-    if (!c->children().empty()) markTree(*c, inside, out);
-  }
+  forEachShown(parent, clip, [&](const ui::Control& c, const SDL_Rect&, const SDL_Rect& inside) {
+    out.push_back({&c, inside, look(c)});
+    return true;
+  });
 }
 
 std::vector<Painter::Mark> Painter::marks(const ui::Form& form) {
