@@ -84,6 +84,7 @@ void GameWindow::show(const ui::Form& form, int scale, const FrameTrace& trace) 
   // shape comes from the skin's.
   applyX11Shape(window_, shapeFor(form, scale));  // not an X11 window: no shape, quietly
   trace.line("phase:shape");
+  mapX11Window(window_);  // also when a window manager just starting loses the request
   SDL_ShowWindow(window_);
   trace.line("phase:shown");
 }

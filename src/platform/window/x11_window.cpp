@@ -7,6 +7,7 @@
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
+#include <poll.h>
 
 #include <cstring>
 
@@ -95,6 +96,33 @@ bool markX11Dialog(SDL_Window* window, SDL_Window* parent) {
     XSetTransientForHint(display, xwin, parentWin);
   XFlush(display);
   return true;
+}
+
+bool mapX11Window(SDL_Window* window) {
+  Display* display = nullptr;
+  Window xwin = 0;
+  if (!x11Of(window, display, xwin)) return false;
+  auto isMapped = [](Display*, XEvent* e, XPointer arg) -> Bool {
+    return e->type == MapNotify && e->xmap.window == *reinterpret_cast<const Window*>(arg);
+  };
+  constexpr Uint64 kAskAgainMs = 300, kGiveUpMs = 5000;
+  const Uint64 start = SDL_GetTicks64();
+  Uint64 asked = 0;
+  for (Uint64 now = start; now - start < kGiveUpMs; now = SDL_GetTicks64()) {
+    if (asked == 0 || now - asked >= kAskAgainMs) {
+      XMapRaised(display, xwin);
+      XFlush(display);
+      asked = now;
+    }
+    XEvent e;
+    if (XCheckIfEvent(display, &e, isMapped, reinterpret_cast<XPointer>(&xwin))) {
+      XPutBackEvent(display, &e);
+      return true;
+    }
+    pollfd p{ConnectionNumber(display), POLLIN, 0};
+    poll(&p, 1, 50);
+  }
+  return false;
 }
 
 bool moveX11Window(SDL_Window* window, int x, int y) {

@@ -37,6 +37,13 @@ bool applyX11Shape(SDL_Window* window, const std::vector<ShapeRect>& rects);
 // the window is shown.
 bool markX11Dialog(SDL_Window* window, SDL_Window* parent);
 
+// Maps the window and waits until it is mapped, asking again every so
+// often: a window manager that is just starting can lose the request
+// (openbox does), and SDL_ShowWindow would wait for ever. Gives up after a
+// few seconds; the event that tells of the map stays for SDL to read. Call
+// it just before SDL_ShowWindow, which then finds the window mapped.
+bool mapX11Window(SDL_Window* window);
+
 // Asks the X server (or the window manager) to move the window without
 // waiting for the move to happen.
 bool moveX11Window(SDL_Window* window, int x, int y);
