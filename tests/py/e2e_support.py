@@ -360,13 +360,15 @@ class Run:
     """One X server, one temporary game directory and the game in it.
 
     `scale`: the factor the game is to draw its window at (GDK_SCALE is set to
-    it unless `env` says otherwise), on a screen of `screen`. Every position
+    it unless `env` says otherwise), on a screen of `screen`; `xvfb`: more of
+    the X server's options. Every position
     the methods below take or give is in window pixels: clicks land on the
     first device pixel of the window pixel's block, and pictures are looked
     for as drawn at the factor."""
 
-    def __init__(self, env=None, prepare=None, scale=1, screen=(SCREEN_W, SCREEN_H)):
+    def __init__(self, env=None, prepare=None, scale=1, screen=(SCREEN_W, SCREEN_H), xvfb=()):
         self.extra_env = dict(env or {})
+        self.xvfb_options = tuple(xvfb)
         self.scale = scale
         self.screen_size = screen
         if scale != 1:
@@ -400,7 +402,7 @@ class Run:
         return False
 
     def _start_x(self):
-        xvfb, self.display = start_xvfb(screen=self.screen_size)
+        xvfb, self.display = start_xvfb(self.xvfb_options, screen=self.screen_size)
         self.procs.append(xvfb)
         self.env = game_env(self.display)
         self.env.update(self.extra_env)
