@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -14,11 +13,6 @@
 namespace {
 
 using platform::ShapeRect;
-
-std::vector<ShapeRect> shapeRects(const std::vector<ShapeRect>& region, int width, int height,
-                                  const std::function<bool(int, int)>& keyed) {
-  return shapeOfPixels(region, width, height, keyed);
-}
 
 std::set<std::pair<int, int>> pixels(const std::vector<ShapeRect>& rects) {
   std::set<std::pair<int, int>> out;
@@ -57,7 +51,7 @@ TEST(Shape, IsTheRegionLessTheLimePixels) {
     auto keyed = [&](int x, int y) {
       return p.rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == 'L';
     };
-    auto rects = shapeRects(p.region, w, h, keyed);
+    auto rects = shapeOfPixels(p.region, w, h, keyed);
     std::set<std::pair<int, int>> want;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
@@ -70,10 +64,10 @@ TEST(Shape, IsTheRegionLessTheLimePixels) {
 TEST(Shape, MergesRepeatedRunsIntoTallRectangles) {
   // A frame 10 x 6 with a lime hole of 4 x 2 in the middle.
   auto keyed = [](int x, int y) { return x >= 3 && x < 7 && y >= 2 && y < 4; };
-  auto rects = shapeRects({{0, 0, 10, 6}}, 10, 6, keyed);
+  auto rects = shapeOfPixels({{0, 0, 10, 6}}, 10, 6, keyed);
   EXPECT_EQ(rects,
             (std::vector<ShapeRect>{{0, 0, 10, 2}, {0, 2, 3, 2}, {7, 2, 3, 2}, {0, 4, 10, 2}}));
-  EXPECT_TRUE(shapeRects({{0, 0, 10, 6}}, 10, 6, [](int, int) { return true; }).empty());
+  EXPECT_TRUE(shapeOfPixels({{0, 0, 10, 6}}, 10, 6, [](int, int) { return true; }).empty());
 }
 
 }  // namespace

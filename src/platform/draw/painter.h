@@ -41,6 +41,15 @@ class Painter {
   // Draws what of the form lies in `area` (device pixels of the window):
   // there the target then shows just what draw() would have drawn.
   void draw(const ui::Form& form, const SDL_Rect& area);
+  // The packed picture drawn for `name` at the painter's factor, read and
+  // checked once and kept; nullptr when there is none. `factor`: its pixels
+  // per window pixel.
+  const assets::PackedPicture* packed(const std::string& name, int& factor) {
+    const Picture& p = picture(name);
+    factor = p.factor;
+    return p.packed ? &*p.packed : nullptr;
+  }
+
   // Gives image controls a picture the program draws itself, under `name`
   // as if it were embedded: an ARGB8888 surface drawn for the painter's
   // factor (the painter keeps a copy), see-through where its alpha is 0.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,15 +17,15 @@ namespace platform {
 namespace {
 
 // The window's shape: the region less the skin's lime pixels, which are the
-// see-through runs of its packed picture.
-std::vector<ShapeRect> shapeFor(const ui::Form& form, int scale) {
+// see-through runs of its packed picture, as the painter draws it.
+std::vector<ShapeRect> shapeFor(const ui::Form& form, Painter& painter, int scale) {
   std::vector<ShapeRect> region;
   if (const assets::Asset* r = assets::find("region.txt")) region = parseRegion(r->bytes());
-  std::optional<assets::PackedPicture> skin;
+  const assets::PackedPicture* skin = nullptr;
   int factor = 1;
   if (const ui::Control* drag = form.dragControl(); drag && drag->kind() == ui::Kind::Image)
-    skin = packedPictureFor(static_cast<const ui::Image*>(drag)->picture(), scale, factor);
-  return windowShape(form, region, skin ? &*skin : nullptr, factor, scale);
+    skin = painter.packed(static_cast<const ui::Image*>(drag)->picture(), factor);
+  return windowShape(form, region, skin, factor, scale);
 }
 
 // The 32-pixel icon, at a factor the smallest one of at least its size.
@@ -82,7 +81,7 @@ void GameWindow::setIcon(int scale) {
 void GameWindow::show(const ui::Form& form, int scale, const FrameTrace& trace) {
   // Nothing to decode: the pictures are drawn from their packed runs, and the
   // shape comes from the skin's.
-  applyX11Shape(window_, shapeFor(form, scale));  // not an X11 window: no shape, quietly
+  applyX11Shape(window_, shapeFor(form, canvas_->painter(), scale));  // not an X11 window: no shape, quietly
   trace.line("phase:shape");
   mapX11Window(window_);  // also when a window manager just starting loses the request
   SDL_ShowWindow(window_);
