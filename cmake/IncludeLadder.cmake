@@ -1,9 +1,11 @@
 # The rooms of src/ and what each may include. A room is a folder; a file
-# belongs to the room of its longest folder. An include of "room/..." from a
-# room that may not include it, or of a platform library's header above the
-# platform, stops the build (the target include_ladder, which every room's
-# library waits for). The same ladder is spelt out by the rooms' libraries and
-# their DEPS in CMakeLists.txt.
+# belongs to the room of its longest folder. An include of "room/..." or
+# <room/...> from a room that may not include it, of a platform library's
+# header above the platform, or of anything but the C++ standard library in
+# ui, stops the build (the target include_ladder, which every room's library
+# waits for). Every room's library sees all of src/ on its include path, so
+# this check is what keeps a room to the rooms it may use. The same ladder is
+# spelt out by the rooms' libraries and their DEPS in CMakeLists.txt.
 set(TIBERLUND_LADDER
   "ui:"
   "assets:"
@@ -21,11 +23,29 @@ set(TIBERLUND_LADDER
   "platform/window:ui assets platform/draw"
   "platform/loop:ui assets platform/draw platform/window platform/sound platform/desktop platform/speech platform/pad"
 )
+# Files outside the platform that may include its libraries: the game's
+# main(), and the packer that reads the pictures' PNG files at the build.
+set(TIBERLUND_LADDER_PLATFORM_FILES "app/main.cpp" "assets/pack_pictures.cpp")
+# The rooms that may include nothing but the C++ standard library.
+set(TIBERLUND_LADDER_STANDARD_ONLY "ui")
+# The headers of the C++ standard library (C++20), the C ones included.
+set(TIBERLUND_STANDARD_HEADERS
+  algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv chrono
+  cinttypes climits clocale cmath codecvt compare complex concepts condition_variable coroutine
+  csetjmp csignal cstdarg cstddef cstdint cstdio cstdlib cstring ctime cuchar cwchar cwctype deque
+  exception execution expected filesystem format forward_list fstream functional future
+  initializer_list iomanip ios iosfwd iostream istream iterator latch limits list locale map memory
+  memory_resource mutex new numbers numeric optional ostream queue random ranges ratio regex
+  scoped_allocator semaphore set shared_mutex source_location span sstream stack stdexcept
+  stop_token streambuf string string_view syncstream system_error thread tuple type_traits typeindex
+  typeinfo unordered_map unordered_set utility valarray variant vector version)
 
 if(CMAKE_SCRIPT_MODE_FILE)
+  cmake_policy(VERSION 3.25)
   # cmake -DSRC=<src folder> -DSTAMP=<file> -P IncludeLadder.cmake
   get_filename_component(SRC "${SRC}" ABSOLUTE)
   set(rooms "")
+  set(tops "")  # the top folders of the rooms: ui, ..., platform
   foreach(entry IN LISTS TIBERLUND_LADDER)
     string(FIND "${entry}" ":" colon)
     string(SUBSTRING "${entry}" 0 ${colon} room)
@@ -33,6 +53,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
     string(SUBSTRING "${entry}" ${rest} -1 allowed)
     string(REPLACE " " ";" allowed "${allowed}")
     list(APPEND rooms "${room}")
+    string(REGEX REPLACE "/.*" "" top "${room}")
+    list(APPEND tops "${top}")
     set("allowed_${room}" ${room} ${allowed})
   endforeach()
   file(GLOB_RECURSE files RELATIVE "${SRC}" "${SRC}/*.h" "${SRC}/*.cpp" "${SRC}/*.inc")
@@ -53,11 +75,27 @@ if(CMAKE_SCRIPT_MODE_FILE)
     endif()
     file(STRINGS "${SRC}/${f}" lines REGEX "^[ \t]*#[ \t]*include")
     foreach(line IN LISTS lines)
-      if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
-        set(inc "${CMAKE_MATCH_1}")
-        if(NOT inc MATCHES "/")
-          continue()  # a generated header beside the build (settings.h)
+      if(NOT line MATCHES "#[ \t]*include[ \t]*([\"<])([^\">]+)[\">]")
+        continue()
+      endif()
+      set(quote "${CMAKE_MATCH_1}")
+      set(inc "${CMAKE_MATCH_2}")
+      if(quote STREQUAL "<")
+        set(shown "<${inc}>")
+      else()
+        set(shown "\"${inc}\"")
+      endif()
+      # A header of one of the project's rooms, however it is included.
+      set(own FALSE)
+      foreach(top IN LISTS tops)
+        if(inc MATCHES "^${top}/")
+          set(own TRUE)
         endif()
+      endforeach()
+      if(quote STREQUAL "\"" AND NOT inc MATCHES "/")
+        continue()  # a generated header beside the build (settings.h)
+      endif()
+      if(own OR quote STREQUAL "\"")
         set(ok FALSE)
         foreach(a IN LISTS "allowed_${room}")
           if(inc MATCHES "^${a}/[^/]+$")
@@ -65,10 +103,15 @@ if(CMAKE_SCRIPT_MODE_FILE)
           endif()
         endforeach()
         if(NOT ok)
-          list(APPEND faults "${f}: includes \"${inc}\", which the room ${room} may not")
+          list(APPEND faults "${f}: includes ${shown}, which the room ${room} may not")
         endif()
-      elseif(NOT room MATCHES "^(platform/|app/main.cpp$|assets$)" AND
-             line MATCHES "#[ \t]*include[ \t]*<(SDL|X11/|png|vorbis|ogg/|fontconfig/|libspeechd|speech-dispatcher/|dbus/)")
+      elseif(room IN_LIST TIBERLUND_LADDER_STANDARD_ONLY)
+        if(NOT inc IN_LIST TIBERLUND_STANDARD_HEADERS)
+          list(APPEND faults
+            "${f}: includes ${shown}, which is not the C++ standard library the room ${room} keeps to")
+        endif()
+      elseif(NOT room MATCHES "^platform/" AND NOT f IN_LIST TIBERLUND_LADDER_PLATFORM_FILES AND
+             inc MATCHES "^(SDL|X11/|png|vorbis|ogg/|fontconfig/|libspeechd|speech-dispatcher/|dbus/|wayland-|xkbcommon/)")
         list(APPEND faults "${f}: includes a platform library, which the room ${room} may not")
       endif()
     endforeach()

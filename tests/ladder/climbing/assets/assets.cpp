@@ -1,0 +1,2 @@
+// The pictures built into the program, read without libpng.
+#include <png.h>

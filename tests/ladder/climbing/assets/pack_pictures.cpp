@@ -1,0 +1,2 @@
+// The build-time packer reads PNG files.
+#include <png.h>

@@ -1,0 +1,5 @@
+#pragma once
+// Not the C++ standard library.
+#include <sys/socket.h>
+
+#include <string>
