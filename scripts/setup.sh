@@ -9,7 +9,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libpng-dev
   libvorbis-dev libogg-dev libfontconfig-dev libx11-dev libxext-dev
   libspeechd-dev libdbus-1-dev speech-dispatcher dbus-daemon
-  libgtest-dev googletest libgmock-dev libbenchmark-dev
+  libgtest-dev googletest libgmock-dev libbenchmark-dev cppcheck
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick openbox xdg-utils xclip
   fonts-dejavu-core
   python3 python3-aiosmtpd python3-fonttools python3-pil

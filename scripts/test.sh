@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with warnings as errors and runs
-# every test; then the unit and platform tests again under AddressSanitizer and
+# Installs what is missing, builds everything with warnings as errors, runs the
+# static analysis (scripts/static_check.sh) and every test; then the unit and platform tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and again under ThreadSanitizer; and each fuzz
 # target briefly.
 set -euo pipefail
@@ -9,6 +9,8 @@ bash scripts/setup.sh
 BUILD=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIBERLUND_WERROR=ON -DTIBERLUND_TESTS=ON >/dev/null
 cmake --build "$BUILD" -j"$(nproc)"
+# cppcheck over src/: any finding without a waiver stops the run.
+bash scripts/static_check.sh
 if [[ -x fuzz/build.sh ]]; then bash fuzz/build.sh "$BUILD-fuzz"; fi
 log="$BUILD/ctest-output.txt"
 ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" 2>&1 | tee "$log"

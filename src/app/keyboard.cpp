@@ -159,7 +159,7 @@ void Keyboard::switchSounds() {
 }
 
 bool Keyboard::pressEntry(const char* czech, const char* english) {
-  ui::Control& cz = ctx_.control(czech);
+  const ui::Control& cz = ctx_.control(czech);
   return press(cz.visible() ? czech : english);
 }
 

@@ -26,7 +26,7 @@ void CrossBoard::pegClick(int n) {
   } else {
     gs.crossSelectedPeg = n;
     gs.crossSelected = true;
-    ui::Image& peg = ctx_.image("small" + std::to_string(n));
+    const ui::Image& peg = ctx_.image("small" + std::to_string(n));
     ui::Image& bily = ctx_.image("bily");
     bily.setLeft(peg.left());
     bily.setTop(peg.top());

@@ -37,7 +37,7 @@ std::vector<SolverJump> findJumps(Board board) {
   std::vector<SolverJump> out;
   for (int from = 1; from <= holes; ++from) {
     Place f = holePlace(board, from);
-    for (auto& s : steps) {
+    for (const auto& s : steps) {
       int over = holeAt(f.left + s[0], f.top + s[1]);
       int to = holeAt(f.left + 2 * s[0], f.top + 2 * s[1]);
       if (over && to) out.push_back({from, over, to});

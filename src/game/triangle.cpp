@@ -26,7 +26,7 @@ void TriangleBoard::pegClick(int n) {
   } else {
     gs.triangleSelectedPeg = n;
     gs.triangleSelected = true;
-    ui::Image& peg = ctx_.image("smallb" + std::to_string(n));
+    const ui::Image& peg = ctx_.image("smallb" + std::to_string(n));
     ui::Image& mark = ctx_.image("bily2");
     mark.setLeft(peg.left());
     mark.setTop(peg.top());

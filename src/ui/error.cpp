@@ -14,7 +14,7 @@ std::string applicationTitle(const std::string& programPath) {
   auto slash = name.find_last_of('/');
   if (slash != std::string::npos) name = name.substr(slash + 1);
   auto dot = name.find('.');
-  if (dot != std::string::npos) name = name.substr(0, dot);
+  if (dot != std::string::npos) name.resize(dot);
   for (std::size_t i = 1; i < name.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(name[i]);
     if (c >= 'A' && c <= 'Z') name[i] = static_cast<char>(c - 'A' + 'a');

@@ -27,7 +27,7 @@ void WindowPoster::run(const std::function<void(const char* what)>& failed) {
     std::lock_guard<std::mutex> lock(mutex_);
     now.swap(queue_);
   }
-  for (auto& work : now) {
+  for (const auto& work : now) {
     try {
       work();
     } catch (const std::exception& e) {
