@@ -276,8 +276,10 @@ class EditBox : public Control {
   // stays inside the field. The painter and the caret placement share these.
   static constexpr int kTextLeft = 3;
   static constexpr int kFontPx = 11;
-  int scrollFor(int caretX, bool focused) const {
-    int room = width() - 4 - kTextLeft - 2;
+  int scrollFor(int caretX, bool focused) const { return scrollFor(width(), caretX, focused); }
+  // The same for a box `boxWidth` pixels wide.
+  static int scrollFor(int boxWidth, int caretX, bool focused) {
+    int room = boxWidth - 4 - kTextLeft - 2;
     return focused && caretX > room ? caretX - room : 0;
   }
 

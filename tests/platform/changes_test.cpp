@@ -6,16 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/main_window.h"
 #include "canvas.h"
+#include "null_services.h"
+#include "platform/draw/control_look.h"
 #include "platform/draw/painter.h"
 #include "ui/controls.h"
 #include "ui/form.h"
-#include "null_services.h"
 
 namespace {
 
@@ -105,12 +108,17 @@ TEST_F(Changes, DrawingOnlyWhatChangedShowsWhatAWholeFrameShows) {
         {"the lid goes", [&] { lid.hide(); }},
         {"the peg dragged",
          [&] { both([&](platform::Painter& p) { p.setDragged(&peg, 150, 160); }); }},
-        {"the peg dragged on", [&] { both([&](platform::Painter& p) { p.setDragged(&peg, 180, 150); }); }},
+        {"the peg dragged on",
+         [&] { both([&](platform::Painter& p) { p.setDragged(&peg, 180, 150); }); }},
         {"the peg dropped", [&] { both([&](platform::Painter& p) { p.setDragged(nullptr); }); }},
         {"the ring",
-         [&] { both([&](platform::Painter& p) { p.setRing({&peg, 68, 58, 48, 48}); }); }},
+         [&] { both([&](platform::Painter& p) {
+                 p.setRing({&peg, 68, 58, 48, 48});
+               }); }},
         {"the ring's corners",
-         [&] { both([&](platform::Painter& p) { p.setRing({&peg, 68, 58, 48, 48, 6}); }); }},
+         [&] { both([&](platform::Painter& p) {
+                 p.setRing({&peg, 68, 58, 48, 48, 6});
+               }); }},
         {"the note",
          [&] {
            live.painter->setNote("A note over the window");
@@ -148,6 +156,131 @@ TEST_F(Changes, DrawingOnlyWhatChangedShowsWhatAWholeFrameShows) {
       whole.draw(form);
       EXPECT_EQ(differences(live, whole), 0);
     }
+  }
+}
+
+static_assert(platform::look::members<platform::look::Image>() == 3);
+static_assert(platform::look::members<platform::look::Label>() == 6);
+static_assert(platform::look::members<platform::look::Button>() == 4);
+
+// Every property a control's drawing reads (the box and each member of its
+// kind's description), changed alone, changes the picture and is a change
+// the painter tells of: drawing just there shows what a whole frame shows.
+// Each member of each description has its case, so a member added to a
+// description needs one.
+TEST_F(Changes, EveryPropertyTheDrawingReadsChangedAloneIsAChange) {
+  struct Scene {
+    ui::Form form{"Form1", 200, 120};
+    ui::Image& image = form.add<ui::Image>(nullptr, "image", 10, 10, 40, 40);
+    ui::Label& label = form.add<ui::Label>(nullptr, "label", 60, 10, 40, 20);
+    ui::Panel& panel = form.add<ui::Panel>(nullptr, "panel", 110, 10, 40, 30);
+    ui::ListBox& list = form.add<ui::ListBox>(nullptr, "list", 10, 60, 60, 50);
+    ui::EditBox& edit = form.add<ui::EditBox>(nullptr, "edit", 80, 60, 60, 21);
+    ui::CheckBox& check = form.add<ui::CheckBox>(nullptr, "check", 150, 60, 13, 13);
+    ui::Button& button = form.add<ui::Button>(nullptr, "button", 80, 90, 60, 23);
+    explicit Scene(platform::FontLibrary& fonts) {
+      ui::Services services{};
+      services.text = &fonts;
+      form.setServices(services);
+      image.setPicture("pictures/close.png");
+      label.setCaption("32");
+      list.lines = {"one", "two", "three"};
+      edit.setText("pegfan");
+      button.setCaption("OK");
+    }
+    // The edit box focused, with "egfa" selected from its end.
+    void selectInEdit() {
+      form.setFocus(&edit);
+      edit.setCaret(1);
+      edit.setCaret(5, true);
+    }
+  };
+  using Kind = ui::Kind;
+  struct Case {
+    const char* what;
+    Kind kind;
+    int member;  // of the kind's description; -1: the box
+    std::function<void(Scene&)> before, change;
+  };
+  auto nothing = [](Scene&) {};
+  const std::vector<Case> cases = {
+      {"an image's left", Kind::Image, -1, nothing, [](Scene& s) { s.image.setLeft(12); }},
+      {"an image's top", Kind::Image, -1, nothing, [](Scene& s) { s.image.setTop(12); }},
+      {"a panel's size", Kind::Panel, -1, nothing, [](Scene& s) { s.panel.setSize(30, 20); }},
+      {"the picture", Kind::Image, 0, nothing,
+       [](Scene& s) { s.image.setPicture("pictures/tri_peg.png"); }},
+      {"the picture's left", Kind::Image, 1, nothing,
+       [](Scene& s) { s.image.setPictureOffset(3, 0); }},
+      {"the picture's top", Kind::Image, 2, nothing,
+       [](Scene& s) { s.image.setPictureOffset(0, 3); }},
+      {"the font", Kind::Label, 0, nothing, [](Scene& s) { s.label.setFontName("thorazin"); }},
+      {"the font's size", Kind::Label, 1, nothing, [](Scene& s) { s.label.setFontSize(20); }},
+      {"bold", Kind::Label, 2, nothing, [](Scene& s) { s.label.setBold(true); }},
+      {"the text's colour", Kind::Label, 3, nothing,
+       [](Scene& s) {
+         s.label.setColor({255, 0, 0});
+       }},
+      {"right aligned", Kind::Label, 4, nothing,
+       [](Scene& s) { s.label.setAlignment(ui::Align::Right); }},
+      {"the caption", Kind::Label, 5, nothing, [](Scene& s) { s.label.setCaption("31"); }},
+      {"the panel's colour", Kind::Panel, 0, nothing,
+       [](Scene& s) {
+         s.panel.setColor({0, 35, 70});
+       }},
+      {"raised", Kind::Panel, 1, nothing, [](Scene& s) { s.panel.setRaised(true); }},
+      {"the lines' height", Kind::ListBox, 0, nothing, [](Scene& s) { s.list.itemHeight = 15; }},
+      {"a line", Kind::ListBox, 1, nothing, [](Scene& s) { s.list.lines[1] = "owt"; }},
+      {"the text", Kind::Edit, 0, nothing, [](Scene& s) { s.edit.setText("pegs"); }},
+      {"the caret", Kind::Edit, 1, [](Scene& s) { s.selectInEdit(); },
+       [](Scene& s) {
+         s.edit.setCaret(1);
+         s.edit.setCaret(4, true);
+       }},
+      {"the selection's other end", Kind::Edit, 2, [](Scene& s) { s.selectInEdit(); },
+       [](Scene& s) {
+         s.edit.setCaret(2);
+         s.edit.setCaret(5, true);
+       }},
+      {"the edit box's focus", Kind::Edit, 3, nothing, [](Scene& s) { s.form.setFocus(&s.edit); }},
+      {"the tick", Kind::Check, 0, nothing, [](Scene& s) { s.check.setChecked(true); }},
+      {"the check box's focus", Kind::Check, 1, nothing,
+       [](Scene& s) { s.form.setFocus(&s.check); }},
+      {"the button's caption", Kind::Button, 0, nothing,
+       [](Scene& s) { s.button.setCaption("Close"); }},
+      {"the default button", Kind::Button, 1, nothing, [](Scene& s) { s.button.setDefault(true); }},
+      {"the button's focus", Kind::Button, 2, nothing,
+       [](Scene& s) { s.form.setFocus(&s.button); }},
+      {"pushed in", Kind::Button, 3, nothing, [](Scene& s) { s.form.mouseDown(90, 100); }},
+  };
+
+  std::map<Kind, std::set<int>> covered;
+  for (const Case& c : cases) covered[c.kind].insert(c.member);
+  for (Kind kind : {Kind::Image, Kind::Label, Kind::Panel, Kind::ListBox, Kind::Edit, Kind::Check,
+                    Kind::Button})
+    for (std::size_t m = 0; m < platform::look::membersOf(kind); ++m)
+      EXPECT_TRUE(covered[kind].count(static_cast<int>(m)))
+          << "no case changes member " << m << " of the description of kind "
+          << static_cast<int>(kind);
+
+  const int k = 3;  // a right-aligned label's text moves inside its box only above factor 1
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Canvas live(200, 120, k), whole(200, 120, k), before(200, 120, k);
+    for (Canvas* canvas : {&live, &whole, &before})
+      ASSERT_TRUE(
+          canvas->fonts.addFontFile(std::string(TIBERLUND_SOURCE_DIR) + "/data/thorazin.ttf"));
+    Scene scene(live.fonts);
+    c.before(scene);
+    live.painter->changes(scene.form);
+    live.draw(scene.form);
+    before.draw(scene.form);
+    c.change(scene);
+    const std::vector<SDL_Rect> changed = live.painter->changes(scene.form);
+    for (const SDL_Rect& r : changed) live.painter->draw(scene.form, r);
+    whole.draw(scene.form);
+    ASSERT_GT(differences(before, whole), 0) << "the case changes nothing the drawing shows";
+    EXPECT_FALSE(changed.empty());
+    EXPECT_EQ(differences(live, whole), 0);
   }
 }
 

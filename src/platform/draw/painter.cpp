@@ -66,19 +66,7 @@ void forEachShown(const ui::Control& parent, const SDL_Rect& clip, const Visit& 
 // The marks of the ring and the note: no control.
 const char kRingMark = 'r', kNoteMark = 'n', kDraggedMark = 'd';
 
-void put(std::string& s, int v) {
-  s += std::to_string(v);
-  s += ',';
-}
-void put(std::string& s, std::string_view v) {
-  put(s, static_cast<int>(v.size()));
-  s += v;
-}
-void put(std::string& s, ui::Color c) {
-  s += static_cast<char>(c.r);
-  s += static_cast<char>(c.g);
-  s += static_cast<char>(c.b);
-}
+using look::put;
 
 // Rectangles merged until none overlaps or touches another, nor lies so near
 // that one rectangle round both is hardly larger than the two.
@@ -147,12 +135,13 @@ void Painter::addPicture(const std::string& name, SDL_Surface* atFactor) {
   everything_ = true;
 }
 
-const Painter::Picture& Painter::picture(const std::string& name) {
+const Painter::Picture& Painter::picture(std::string_view name) {
   auto it = pictures_.find(name);
   if (it != pictures_.end()) return it->second;
   Picture p;
-  p.packed = packedPictureFor(name, scale_, p.factor);
-  return pictures_.emplace(name, std::move(p)).first->second;
+  std::string key(name);
+  p.packed = packedPictureFor(key, scale_, p.factor);
+  return pictures_.emplace(std::move(key), std::move(p)).first->second;
 }
 
 SDL_Surface* Painter::rendered(const std::string& font, int px, bool bold, std::string_view s,
@@ -298,77 +287,58 @@ void Painter::draw(const ui::Form& form, const SDL_Rect& area) {
 }
 
 void Painter::drawTree(const ui::Control& parent, const SDL_Rect& clip) {
-  forEachShown(parent, clip, [&](const ui::Control& c, const SDL_Rect& box, const SDL_Rect& inside) {
-    // Nothing of one outside what is drawn now: all of it lies inside its box.
-    SDL_Rect d = device(inside);
-    if (!SDL_HasIntersection(&d, &area_)) return false;
-    setClip(inside);
-    drawControl(c, box);
-    return true;
-  });
+  forEachShown(parent, clip,
+               [&](const ui::Control& c, const SDL_Rect& box, const SDL_Rect& inside) {
+                 // Nothing of one outside what is drawn now: all of it lies inside its box.
+                 SDL_Rect d = device(inside);
+                 if (!SDL_HasIntersection(&d, &area_)) return false;
+                 setClip(inside);
+                 drawControl(c, box);
+                 return true;
+               });
 }
 
 void Painter::drawControl(const ui::Control& c, const SDL_Rect& box) {
-  bool focused = form_ && form_->focused() == &c;
-  switch (c.kind()) {
-    case ui::Kind::Image: {
-      const auto& img = static_cast<const ui::Image&>(c);
-      if (img.picture().empty()) return;
-      const Picture& p = picture(img.picture());
-      if (p.drawn) {
-        SDL_Rect at = inTarget({(box.x + img.pictureLeft()) * scale_,
-                                (box.y + img.pictureTop()) * scale_, p.drawn->w, p.drawn->h});
-        SDL_BlitSurface(p.drawn, nullptr, target_, &at);
-        return;
-      }
-      if (!p.packed) return;
-      // A picture drawn for another factor than the window's (the 2x one at
-      // 4) is enlarged by whole blocks.
-      const int grow = std::max(1, scale_ / p.factor);
-      const SDL_Rect at = inTarget(
-          {(box.x + img.pictureLeft()) * scale_, (box.y + img.pictureTop()) * scale_, 0, 0});
-      drawPacked(*p.packed, target_, at.x, at.y, grow);
-      return;
-    }
-    case ui::Kind::Label: {
-      const auto& l = static_cast<const ui::Label&>(c);
-      int x = box.x * scale_;
-      if (l.alignment() == ui::Align::Right && scale_ > 1) {
-        // The box is the text's width rounded up to window pixels: the
-        // text ends where the box does.
-        const int spare =
-            box.w * scale_ - fonts_.deviceTextWidth(l.fontName(), l.fontSize() * scale_, l.bold(),
-                                                    drawablePrefix(l.caption()));
-        if (spare > 0 && spare < scale_) x += spare;
-      }
-      deviceText(l.fontName(), l.fontSize() * scale_, l.bold(), l.caption(), x, box.y * scale_,
-                 toSdl(l.color()));
-      return;
-    }
-    case ui::Kind::Panel: {
-      const auto& p = static_cast<const ui::Panel&>(c);
-      fill(box, toSdl(p.color()));
-      if (p.raised()) raised(box);
-      return;
-    }
-    case ui::Kind::ListBox:
-      drawList(static_cast<const ui::ListBox&>(c), box);
-      return;
-    case ui::Kind::Edit:
-      drawEdit(static_cast<const ui::EditBox&>(c), box, focused);
-      return;
-    case ui::Kind::Check:
-      drawCheck(static_cast<const ui::CheckBox&>(c), box, focused);
-      return;
-    case ui::Kind::Button:
-      drawButton(static_cast<const ui::Button&>(c), box, focused, form_ && form_->pushed() == &c);
-      return;
-    case ui::Kind::Form:
-      return;
-  }
+  look::withLook(c, form_, [&](const auto& d) { draw(d, box); });
 }
 
-void Painter::drawList(const ui::ListBox& l, const SDL_Rect& box) {
+void Painter::draw(const look::Image& img, const SDL_Rect& box) {
+  if (img.picture.empty()) return;
+  const Picture& p = picture(img.picture);
+  if (p.drawn) {
+    SDL_Rect at = inTarget({(box.x + img.pictureLeft) * scale_, (box.y + img.pictureTop) * scale_,
+                            p.drawn->w, p.drawn->h});
+    SDL_BlitSurface(p.drawn, nullptr, target_, &at);
+    return;
+  }
+  if (!p.packed) return;
+  // A picture drawn for another factor than the window's (the 2x one at
+  // 4) is enlarged by whole blocks.
+  const int grow = std::max(1, scale_ / p.factor);
+  const SDL_Rect at =
+      inTarget({(box.x + img.pictureLeft) * scale_, (box.y + img.pictureTop) * scale_, 0, 0});
+  drawPacked(*p.packed, target_, at.x, at.y, grow);
+}
+
+void Painter::draw(const look::Label& l, const SDL_Rect& box) {
+  const std::string font(l.fontName);
+  int x = box.x * scale_;
+  if (l.alignment == ui::Align::Right && scale_ > 1) {
+    // The box is the text's width rounded up to window pixels: the
+    // text ends where the box does.
+    const int spare =
+        box.w * scale_ - fonts_.deviceTextWidth(font, l.fontSize * scale_, l.bold, l.caption);
+    if (spare > 0 && spare < scale_) x += spare;
+  }
+  deviceText(font, l.fontSize * scale_, l.bold, l.caption, x, box.y * scale_, toSdl(l.color));
+}
+
+void Painter::draw(const look::Panel& p, const SDL_Rect& box) {
+  fill(box, toSdl(p.color));
+  if (p.raised) raised(box);
+}
+
+void Painter::draw(const look::List& l, const SDL_Rect& box) {
   fill(box, kWhite);
   sunken(box);
   int y = box.y + 2;
@@ -379,7 +349,8 @@ void Painter::drawList(const ui::ListBox& l, const SDL_Rect& box) {
   }
 }
 
-void Painter::drawEdit(const ui::EditBox& e, const SDL_Rect& box, bool focused) {
+void Painter::draw(const look::Edit& e, const SDL_Rect& box) {
+  const bool focused = e.focused;
   fill(box, kWhite);
   sunken(box);
   SDL_Rect field{box.x + 2, box.y + 2, std::max(0, box.w - 4), std::max(0, box.h - 4)};
@@ -390,7 +361,7 @@ void Painter::drawEdit(const ui::EditBox& e, const SDL_Rect& box, bool focused) 
   // In device pixels from here: the text at the factor's size, the caret and
   // the selection exactly at its characters' edges.
   const int k = scale_, px = kEditFontPx * k;
-  const std::string& s = e.text();
+  const std::string_view s = e.text;
   auto widthTo = [&](std::size_t n) {
     return fonts_.deviceTextWidth("", px, false, std::string_view(s).substr(0, n));
   };
@@ -398,13 +369,13 @@ void Painter::drawEdit(const ui::EditBox& e, const SDL_Rect& box, bool focused) 
   int lineH = f ? TTF_FontHeight(f) : px + 2 * k;
   int ty = box.y * k + (box.h * k - lineH) / 2;
   // How far the text scrolls is the form's business, in window pixels.
-  int scroll = e.scrollFor(
-      fonts_.textWidth("", kEditFontPx, false, std::string_view(s).substr(0, e.caret())), focused);
+  int scroll = ui::EditBox::scrollFor(
+      box.w, fonts_.textWidth("", kEditFontPx, false, s.substr(0, e.caret)), focused);
   int tx = (field.x + ui::EditBox::kTextLeft - scroll) * k;
-  int caretX = widthTo(e.caret());
+  int caretX = widthTo(e.caret);
   deviceText("", px, false, s, tx, ty, kBlack);
-  if (focused && e.hasSelection()) {
-    std::size_t a = std::min(e.caret(), e.anchor()), b = std::max(e.caret(), e.anchor());
+  if (focused && e.caret != e.anchor) {
+    std::size_t a = std::min(e.caret, e.anchor), b = std::max(e.caret, e.anchor);
     int xa = widthTo(a), xb = widthTo(b);
     SDL_Rect sel{tx + xa, ty, xb - xa, lineH};
     deviceFill(sel, kHighlight);
@@ -418,10 +389,10 @@ void Painter::drawEdit(const ui::EditBox& e, const SDL_Rect& box, bool focused) 
   if (focused) deviceFill({tx + caretX, ty, k, lineH}, kBlack);
 }
 
-void Painter::drawCheck(const ui::CheckBox& c, const SDL_Rect& box, bool focused) {
+void Painter::draw(const look::Check& c, const SDL_Rect& box) {
   fill(box, kWhite);
   sunken(box);
-  if (c.checked()) {
+  if (c.checked) {
     // A tick of 7 x 7 pixels in the middle of the field, 3 pixels thick.
     int cx = box.x + (box.w - 7) / 2, cy = box.y + (box.h - 7) / 2;
     for (int d = 0; d < 3; ++d) {
@@ -429,28 +400,28 @@ void Painter::drawCheck(const ui::CheckBox& c, const SDL_Rect& box, bool focused
       line(kBlack, cx + 2, cy + 4 + d, cx + 6, cy + d);
     }
   }
-  if (focused) dottedRing(box, 2);  // just inside the bevel
+  if (c.focused) dottedRing(box, 2);  // just inside the bevel
 }
 
-void Painter::drawButton(const ui::Button& b, const SDL_Rect& box, bool focused, bool pushed) {
+void Painter::draw(const look::Button& b, const SDL_Rect& box) {
   SDL_Rect face = box;
-  if (b.isDefault()) {
+  if (b.isDefault) {
     frame(box, kBlack);
     face = {box.x + 1, box.y + 1, box.w - 2, box.h - 2};
   }
   fill(face, kFace);
-  if (pushed)
+  if (b.pushed)
     frame(face, kShadow);
   else
     raised(face);
   // The caption centred, one pixel down and right while pushed in.
   constexpr int px = ui::Button::kFontPx;
-  const int shift = pushed ? 1 : 0;
-  const int w = fonts_.textWidth("", px, false, b.caption());
+  const int shift = b.pushed ? 1 : 0;
+  const int w = fonts_.textWidth("", px, false, b.caption);
   const int h = fonts_.lineSkip("", px, false);
-  text("", px, false, b.caption(), box.x + (box.w - w) / 2 + shift, box.y + (box.h - h) / 2 + shift,
+  text("", px, false, b.caption, box.x + (box.w - w) / 2 + shift, box.y + (box.h - h) / 2 + shift,
        kBlack);
-  if (focused) dottedRing(face, 3);
+  if (b.focused) dottedRing(face, 3);
 }
 
 SDL_Rect Painter::draggedBox() const {
@@ -478,65 +449,7 @@ void Painter::drawOverlay() {
 
 std::string Painter::look(const ui::Control& c) {
   std::string s;
-  s += static_cast<char>('0' + static_cast<int>(c.kind()));
-  put(s, c.windowLeft());
-  put(s, c.windowTop());
-  put(s, c.width());
-  put(s, c.height());
-  const bool focused = form_ && form_->focused() == &c;
-  switch (c.kind()) {
-    case ui::Kind::Image: {
-      const auto& img = static_cast<const ui::Image&>(c);
-      put(s, img.picture());
-      put(s, img.pictureLeft());
-      put(s, img.pictureTop());
-      break;
-    }
-    case ui::Kind::Label: {
-      const auto& l = static_cast<const ui::Label&>(c);
-      put(s, l.fontName());
-      put(s, l.fontSize());
-      put(s, l.bold());
-      put(s, l.color());
-      put(s, static_cast<int>(l.alignment()));
-      put(s, drawablePrefix(l.caption()));
-      break;
-    }
-    case ui::Kind::Panel: {
-      const auto& p = static_cast<const ui::Panel&>(c);
-      put(s, p.color());
-      put(s, p.raised());
-      break;
-    }
-    case ui::Kind::ListBox: {
-      const auto& l = static_cast<const ui::ListBox&>(c);
-      put(s, l.itemHeight);
-      for (const std::string& line : l.lines) put(s, drawablePrefix(line));
-      break;
-    }
-    case ui::Kind::Edit: {
-      const auto& e = static_cast<const ui::EditBox&>(c);
-      put(s, e.text());
-      put(s, static_cast<int>(e.caret()));
-      put(s, static_cast<int>(e.anchor()));
-      put(s, focused);
-      break;
-    }
-    case ui::Kind::Check:
-      put(s, static_cast<const ui::CheckBox&>(c).checked());
-      put(s, focused);
-      break;
-    case ui::Kind::Button: {
-      const auto& b = static_cast<const ui::Button&>(c);
-      put(s, drawablePrefix(b.caption()));
-      put(s, b.isDefault());
-      put(s, focused);
-      put(s, form_ && form_->pushed() == &c);
-      break;
-    }
-    case ui::Kind::Form:
-      break;
-  }
+  look::writeLook(s, c, form_);
   return s;
 }
 
@@ -561,8 +474,8 @@ std::vector<Painter::Mark> Painter::marks(const ui::Form& form) {
   if (ring_.shows()) {
     std::string shape;
     put(shape, ring_.radius);
-    out.push_back({&kRingMark,
-                   intersect({ring_.left, ring_.top, ring_.width, ring_.height}, all), shape});
+    out.push_back(
+        {&kRingMark, intersect({ring_.left, ring_.top, ring_.width, ring_.height}, all), shape});
   }
   if (!note_.empty()) out.push_back({&kNoteMark, intersect(noteBox(fonts_, note_), all), note_});
   form_ = nullptr;

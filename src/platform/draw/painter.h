@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "assets/packed_picture.h"
+#include "platform/draw/control_look.h"
 #include "platform/draw/fonts.h"
 #include "platform/draw/key_ring.h"
 #include "platform/draw/pictures.h"
@@ -100,7 +101,7 @@ class Painter {
   struct Picture {
     std::optional<assets::PackedPicture> packed;
     SDL_Surface* drawn = nullptr;  // one the program drew itself (addPicture)
-    int factor = 1;  // its pixels per window pixel
+    int factor = 1;                // its pixels per window pixel
   };
   // One thing drawn in a frame: a control, the ground, the dragged picture,
   // the ring or the note,
@@ -113,15 +114,21 @@ class Painter {
       return a.what == b.what && SDL_RectEquals(&a.area, &b.area) && a.look == b.look;
     }
   };
-  const Picture& picture(const std::string& name);
+  const Picture& picture(std::string_view name);
   SDL_Surface* rendered(const std::string& font, int px, bool bold, std::string_view s,
                         SDL_Color c);
   void drawTree(const ui::Control& parent, const SDL_Rect& clip);
+  // A control is drawn from its box and its description (control_look.h)
+  // alone: what its mark holds.
   void drawControl(const ui::Control& c, const SDL_Rect& box);
-  void drawEdit(const ui::EditBox& e, const SDL_Rect& box, bool focused);
-  void drawCheck(const ui::CheckBox& c, const SDL_Rect& box, bool focused);
-  void drawButton(const ui::Button& b, const SDL_Rect& box, bool focused, bool pushed);
-  void drawList(const ui::ListBox& l, const SDL_Rect& box);
+  void draw(const look::Image& img, const SDL_Rect& box);
+  void draw(const look::Label& l, const SDL_Rect& box);
+  void draw(const look::Panel& p, const SDL_Rect& box);
+  void draw(const look::List& l, const SDL_Rect& box);
+  void draw(const look::Edit& e, const SDL_Rect& box);
+  void draw(const look::Check& c, const SDL_Rect& box);
+  void draw(const look::Button& b, const SDL_Rect& box);
+  void draw(const look::Nothing&, const SDL_Rect&) {}
   // What lies over the controls and is none of them: the dragged picture,
   // the keyboard's ring and the note.
   void drawOverlay();
@@ -152,7 +159,7 @@ class Painter {
   int scale_ = 1;
   SDL_Rect clip_{0, 0, 0, 0};  // in window pixels
   bool clipped_ = false;
-  std::map<std::string, Picture> pictures_;
+  std::map<std::string, Picture, std::less<>> pictures_;
   std::map<std::string, SDL_Surface*> texts_;
   const ui::Form* form_ = nullptr;
   KeyRingPainter keyRing_;
