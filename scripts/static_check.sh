@@ -42,9 +42,9 @@ trap 'rm -f "$xml"' EXIT
   echo '</suppressions>'
 } >"$xml"
 # No -j: the check for functions nothing calls needs the whole tree in one
-# run. The system's headers are left out: it checks our code, not theirs,
-# and not telling that it did not find them is no waiver of our code.
+# run. The system's headers are left out: it checks our code, not theirs.
+# A waiver that no finding needs any more is a finding too.
 cppcheck --enable=all --std=c++20 --quiet --error-exitcode=1 \
-  -I "$SRC" --suppress=missingIncludeSystem --suppress-xml="$xml" \
+  -I "$SRC" --suppress-xml="$xml" \
   --template='{file}:{line}: {severity} [{id}] {message}' "$SRC"
 echo "static analysis: no finding in $SRC"
