@@ -14,131 +14,166 @@ namespace {
 
 // Little-endian readers; the caller has checked that the bytes are there.
 std::uint32_t u8At(std::string_view b, std::size_t at) { return static_cast<unsigned char>(b[at]); }
-std::uint32_t u16At(std::string_view b, std::size_t at) { return u8At(b, at) | (u8At(b, at + 1) << 8); }
+std::uint32_t u16At(std::string_view b, std::size_t at) {
+  return u8At(b, at) | (u8At(b, at + 1) << 8);
+}
 std::uint32_t u32At(std::string_view b, std::size_t at) {
   return u16At(b, at) | (u16At(b, at + 2) << 16);
 }
-std::int32_t i32At(std::string_view b, std::size_t at) { return static_cast<std::int32_t>(u32At(b, at)); }
+std::int32_t i32At(std::string_view b, std::size_t at) {
+  return static_cast<std::int32_t>(u32At(b, at));
+}
 
 constexpr std::size_t kDirectoryHeader = 6;
 constexpr std::size_t kDirectoryEntry = 16;
 constexpr std::size_t kInfoHeader = 40;
 constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 
-}  // namespace
+// The first entry of the directory: the hotspot and the bytes of its image.
+struct Entry {
+  int hotspotX = 0, hotspotY = 0;
+  std::string_view image;
+};
 
-std::optional<ui::CursorImage> parseCursorFile(std::string_view bytes) {
+std::optional<Entry> readDirectory(std::string_view bytes) {
   if (bytes.size() < kDirectoryHeader) return std::nullopt;
   const std::uint32_t reserved = u16At(bytes, 0);
   const std::uint32_t type = u16At(bytes, 2);
   const std::uint32_t count = u16At(bytes, 4);
   if (reserved != 0 || type != 2 || count == 0) return std::nullopt;
   if (kDirectoryHeader + kDirectoryEntry * count > bytes.size()) return std::nullopt;
-
   const std::size_t entry = kDirectoryHeader;
-  const int hotspotX = static_cast<int>(u16At(bytes, entry + 4));
-  const int hotspotY = static_cast<int>(u16At(bytes, entry + 6));
   const std::uint64_t imageSize = u32At(bytes, entry + 8);
   const std::uint64_t imageOffset = u32At(bytes, entry + 12);
   if (imageOffset + imageSize > bytes.size()) return std::nullopt;
-  const std::string_view image = bytes.substr(static_cast<std::size_t>(imageOffset),
-                                              static_cast<std::size_t>(imageSize));
+  return Entry{
+      static_cast<int>(u16At(bytes, entry + 4)), static_cast<int>(u16At(bytes, entry + 6)),
+      bytes.substr(static_cast<std::size_t>(imageOffset), static_cast<std::size_t>(imageSize))};
+}
 
-  if (image.size() >= 8 && std::memcmp(image.data(), kPngSignature, 8) == 0) return std::nullopt;
-  if (image.size() < kInfoHeader) return std::nullopt;
-
-  const std::uint64_t headerSize = u32At(image, 0);
-  const std::int32_t width = i32At(image, 4);
-  const std::int32_t doubleHeight = i32At(image, 8);
-  const std::uint32_t bitCount = u16At(image, 14);
-  const std::uint32_t compression = u32At(image, 16);
-  const std::uint32_t colorsUsed = u32At(image, 32);
-  if (headerSize < kInfoHeader || headerSize > image.size()) return std::nullopt;
-  if (width < 1 || width > kMaxCursorSide) return std::nullopt;
-  if (doubleHeight < 2 || doubleHeight % 2 != 0 || doubleHeight / 2 > kMaxCursorSide) {
-    return std::nullopt;
-  }
-  const std::int32_t height = doubleHeight / 2;
-  if (compression != 0) return std::nullopt;
-  if (hotspotX >= width || hotspotY >= height) return std::nullopt;
-
-  // The colour table: a palette for 1, 4 and 8 bits; 24 and 32 bits may still
-  // carry an (unused) table when colorsUsed says so.
+// The image's DIB header, and how many colours its table holds.
+struct Header {
+  std::uint64_t size = 0;  // where the colour table starts
+  std::int32_t width = 0, height = 0;
+  std::uint32_t bitCount = 0;
   std::uint64_t colors = 0;
+};
+
+// The colour table: a palette for 1, 4 and 8 bits; 24 and 32 bits may still
+// carry an (unused) table when colorsUsed says so.
+std::optional<std::uint64_t> tableColors(std::uint32_t bitCount, std::uint32_t colorsUsed) {
   switch (bitCount) {
     case 1:
     case 4:
     case 8: {
       const std::uint64_t most = std::uint64_t{1} << bitCount;
-      colors = colorsUsed == 0 ? most : colorsUsed;
+      const std::uint64_t colors = colorsUsed == 0 ? most : colorsUsed;
       if (colors > most) return std::nullopt;
-      break;
+      return colors;
     }
     case 24:
     case 32:
-      colors = colorsUsed;
-      if (colors > 256) return std::nullopt;
-      break;
+      if (colorsUsed > 256) return std::nullopt;
+      return colorsUsed;
     default:
       return std::nullopt;
   }
+}
 
-  const std::uint64_t paletteOffset = headerSize;
-  const std::uint64_t xorOffset = paletteOffset + colors * 4;
-  const std::uint64_t xorStride = ((static_cast<std::uint64_t>(width) * bitCount + 31) / 32) * 4;
-  const std::uint64_t maskOffset = xorOffset + xorStride * static_cast<std::uint64_t>(height);
-  const std::uint64_t maskStride = ((static_cast<std::uint64_t>(width) + 31) / 32) * 4;
-  const std::uint64_t maskEnd = maskOffset + maskStride * static_cast<std::uint64_t>(height);
-  if (maskOffset > image.size()) return std::nullopt;
-  const bool hasMask = maskEnd <= image.size();
+std::optional<Header> readHeader(std::string_view image) {
+  if (image.size() >= 8 && std::memcmp(image.data(), kPngSignature, 8) == 0) return std::nullopt;
+  if (image.size() < kInfoHeader) return std::nullopt;
+  Header h;
+  h.size = u32At(image, 0);
+  h.width = i32At(image, 4);
+  const std::int32_t doubleHeight = i32At(image, 8);
+  h.bitCount = u16At(image, 14);
+  const std::uint32_t compression = u32At(image, 16);
+  if (h.size < kInfoHeader || h.size > image.size()) return std::nullopt;
+  if (h.width < 1 || h.width > kMaxCursorSide) return std::nullopt;
+  if (doubleHeight < 2 || doubleHeight % 2 != 0 || doubleHeight / 2 > kMaxCursorSide) {
+    return std::nullopt;
+  }
+  h.height = doubleHeight / 2;
+  if (compression != 0) return std::nullopt;
+  const std::optional<std::uint64_t> colors = tableColors(h.bitCount, u32At(image, 32));
+  if (!colors) return std::nullopt;
+  h.colors = *colors;
+  return h;
+}
 
-  ui::CursorImage cursor;
-  cursor.width = width;
-  cursor.height = height;
-  cursor.hotspotX = hotspotX;
-  cursor.hotspotY = hotspotY;
-  cursor.rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+// Where the colour (XOR) bitmap and the AND mask lie in the image, rows
+// padded to 4 bytes.
+struct Layout {
+  std::uint64_t xorOffset = 0, xorStride = 0, maskOffset = 0, maskStride = 0;
+  bool hasMask = false;
+};
 
-  bool anyAlpha = false;
-  for (std::int32_t fileRow = 0; fileRow < height; ++fileRow) {
-    const std::size_t row = static_cast<std::size_t>(xorOffset + xorStride * static_cast<std::uint64_t>(fileRow));
-    std::uint8_t* out =
-        cursor.rgba.data() + static_cast<std::size_t>(height - 1 - fileRow) * static_cast<std::size_t>(width) * 4;
-    for (std::int32_t x = 0; x < width; ++x, out += 4) {
+std::optional<Layout> layoutOf(const Header& h, std::size_t imageSize) {
+  Layout l;
+  const auto width = static_cast<std::uint64_t>(h.width),
+             height = static_cast<std::uint64_t>(h.height);
+  l.xorOffset = h.size + h.colors * 4;
+  l.xorStride = ((width * h.bitCount + 31) / 32) * 4;
+  l.maskOffset = l.xorOffset + l.xorStride * height;
+  l.maskStride = ((width + 31) / 32) * 4;
+  if (l.maskOffset > imageSize) return std::nullopt;
+  l.hasMask = l.maskOffset + l.maskStride * height <= imageSize;
+  return l;
+}
+
+// The first byte of the cursor's row made from the file's row `fileRow`
+// (the file's rows go bottom-up).
+std::uint8_t* rowOut(ui::CursorImage& c, std::int32_t fileRow) {
+  return c.rgba.data() +
+         static_cast<std::size_t>(c.height - 1 - fileRow) * static_cast<std::size_t>(c.width) * 4;
+}
+
+void putRgb(std::uint8_t* out, std::string_view image, std::size_t bgrAt) {
+  out[0] = static_cast<std::uint8_t>(u8At(image, bgrAt + 2));
+  out[1] = static_cast<std::uint8_t>(u8At(image, bgrAt + 1));
+  out[2] = static_cast<std::uint8_t>(u8At(image, bgrAt));
+}
+
+// The colour bitmap into the cursor's pixels; false at a palette index the
+// table does not hold. `anyAlpha`: a 32-bit pixel's alpha was not zero.
+bool readColors(std::string_view image, const Header& h, const Layout& l, ui::CursorImage& cursor,
+                bool& anyAlpha) {
+  anyAlpha = false;
+  for (std::int32_t fileRow = 0; fileRow < h.height; ++fileRow) {
+    const std::size_t row =
+        static_cast<std::size_t>(l.xorOffset + l.xorStride * static_cast<std::uint64_t>(fileRow));
+    std::uint8_t* out = rowOut(cursor, fileRow);
+    for (std::int32_t x = 0; x < h.width; ++x, out += 4) {
       const auto ux = static_cast<std::size_t>(x);
-      if (bitCount <= 8) {
-        const std::size_t bitPos = ux * bitCount;
+      out[3] = 255;
+      if (h.bitCount <= 8) {
+        const std::size_t bitPos = ux * h.bitCount;
         const std::uint32_t byte = u8At(image, row + bitPos / 8);
-        const std::uint32_t shift = 8 - bitCount - static_cast<std::uint32_t>(bitPos % 8);
-        const std::uint32_t index = (byte >> shift) & ((1u << bitCount) - 1);
-        if (index >= colors) return std::nullopt;
-        const std::size_t entryAt = static_cast<std::size_t>(paletteOffset) + index * 4;
-        out[0] = static_cast<std::uint8_t>(u8At(image, entryAt + 2));
-        out[1] = static_cast<std::uint8_t>(u8At(image, entryAt + 1));
-        out[2] = static_cast<std::uint8_t>(u8At(image, entryAt));
-        out[3] = 255;
-      } else {
-        const std::size_t at = row + ux * (bitCount / 8);
-        out[0] = static_cast<std::uint8_t>(u8At(image, at + 2));
-        out[1] = static_cast<std::uint8_t>(u8At(image, at + 1));
-        out[2] = static_cast<std::uint8_t>(u8At(image, at));
-        if (bitCount == 32) {
-          out[3] = static_cast<std::uint8_t>(u8At(image, at + 3));
-          if (out[3] != 0) anyAlpha = true;
-        } else {
-          out[3] = 255;
-        }
+        const std::uint32_t shift = 8 - h.bitCount - static_cast<std::uint32_t>(bitPos % 8);
+        const std::uint32_t index = (byte >> shift) & ((1u << h.bitCount) - 1);
+        if (index >= h.colors) return false;
+        putRgb(out, image, static_cast<std::size_t>(h.size) + index * 4);
+        continue;
+      }
+      const std::size_t at = row + ux * (h.bitCount / 8);
+      putRgb(out, image, at);
+      if (h.bitCount == 32) {
+        out[3] = static_cast<std::uint8_t>(u8At(image, at + 3));
+        if (out[3] != 0) anyAlpha = true;
       }
     }
   }
-  if (bitCount == 32 && anyAlpha) return cursor;
+  return true;
+}
 
-  if (!hasMask) return std::nullopt;
-  for (std::int32_t fileRow = 0; fileRow < height; ++fileRow) {
-    const std::size_t row = static_cast<std::size_t>(maskOffset + maskStride * static_cast<std::uint64_t>(fileRow));
-    std::uint8_t* out =
-        cursor.rgba.data() + static_cast<std::size_t>(height - 1 - fileRow) * static_cast<std::size_t>(width) * 4;
-    for (std::int32_t x = 0; x < width; ++x, out += 4) {
+// The AND mask over the colours: mask 0 opaque, mask 1 over black see-through.
+void applyMask(std::string_view image, const Header& h, const Layout& l, ui::CursorImage& cursor) {
+  for (std::int32_t fileRow = 0; fileRow < h.height; ++fileRow) {
+    const std::size_t row =
+        static_cast<std::size_t>(l.maskOffset + l.maskStride * static_cast<std::uint64_t>(fileRow));
+    std::uint8_t* out = rowOut(cursor, fileRow);
+    for (std::int32_t x = 0; x < h.width; ++x, out += 4) {
       const auto ux = static_cast<std::size_t>(x);
       const bool masked = ((u8At(image, row + ux / 8) >> (7 - ux % 8)) & 1u) != 0;
       if (!masked) {
@@ -152,6 +187,33 @@ std::optional<ui::CursorImage> parseCursorFile(std::string_view bytes) {
       }
     }
   }
+}
+
+}  // namespace
+
+std::optional<ui::CursorImage> parseCursorFile(std::string_view bytes) {
+  const std::optional<Entry> entry = readDirectory(bytes);
+  if (!entry) return std::nullopt;
+  const Entry& e = *entry;
+  const std::string_view image = e.image;
+  const std::optional<Header> header = readHeader(image);
+  if (!header) return std::nullopt;
+  if (e.hotspotX >= header->width || e.hotspotY >= header->height) return std::nullopt;
+  const std::optional<Layout> layout = layoutOf(*header, image.size());
+  if (!layout) return std::nullopt;
+
+  ui::CursorImage cursor;
+  cursor.width = header->width;
+  cursor.height = header->height;
+  cursor.hotspotX = e.hotspotX;
+  cursor.hotspotY = e.hotspotY;
+  cursor.rgba.assign(
+      static_cast<std::size_t>(cursor.width) * static_cast<std::size_t>(cursor.height) * 4, 0);
+  bool anyAlpha = false;
+  if (!readColors(image, *header, *layout, cursor, anyAlpha)) return std::nullopt;
+  if (header->bitCount == 32 && anyAlpha) return cursor;
+  if (!layout->hasMask) return std::nullopt;
+  applyMask(image, *header, *layout, cursor);
   return cursor;
 }
 
