@@ -14,13 +14,7 @@ void Timer::setEnabled(bool e) { enabled_ = e; }
 
 template <class F, class... Args>
 void Form::guarded(const F& f, const Args&... args) {
-  try {
-    f(args...);
-  } catch (const std::exception& e) {
-    showError(e.what());
-  } catch (...) {
-    showError("Unknown error");
-  }
+  runTellingFailure([this](const char* what) { showError(what); }, f, args...);
 }
 
 void Form::handled() {
@@ -319,13 +313,7 @@ void Form::textInput(std::string_view utf8) {
 void Form::dispatch(const std::function<void()>& handler) {
   activity_ = true;
   markDirty();
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    showError(e.what());
-  } catch (...) {
-    showError("Unknown error");
-  }
+  guarded(handler);
   handled();
 }
 
@@ -351,13 +339,7 @@ std::int64_t Form::runTimers(std::int64_t nowMs) {
       ranAny = true;
       if (t->onTimer) {
         markDirty();
-        try {
-          t->onTimer();
-        } catch (const std::exception& e) {
-          showError(e.what());
-        } catch (...) {
-          showError("Unknown error");
-        }
+        guarded(t->onTimer);
         handled();
       }
     }

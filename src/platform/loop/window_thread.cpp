@@ -1,6 +1,6 @@
 #include "platform/loop/window_thread.h"
 
-#include <exception>
+#include "ui/error.h"
 
 namespace platform {
 
@@ -27,15 +27,7 @@ void WindowPoster::run(const std::function<void(const char* what)>& failed) {
     std::lock_guard<std::mutex> lock(mutex_);
     now.swap(queue_);
   }
-  for (const auto& work : now) {
-    try {
-      work();
-    } catch (const std::exception& e) {
-      failed(e.what());
-    } catch (...) {
-      failed("Unknown error");
-    }
-  }
+  for (const auto& work : now) ui::runTellingFailure(failed, work);
 }
 
 }  // namespace platform
