@@ -9,31 +9,15 @@
 #include <fstream>
 #include <string>
 
+#include "dummy_platform.h"
 #include "platform/draw/fonts.h"
-#include "scoped_env.h"
 #include "ui/controls.h"
 
 namespace {
 
 const char* kMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
-class PlatformTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    drivers_ = new DummyDrivers;
-    plat_ = new platform::Platform();
-  }
-  static void TearDownTestSuite() {
-    delete plat_;
-    plat_ = nullptr;
-    delete drivers_;
-    drivers_ = nullptr;
-  }
-  static DummyDrivers* drivers_;
-  static platform::Platform* plat_;
-};
-DummyDrivers* PlatformTest::drivers_ = nullptr;
-platform::Platform* PlatformTest::plat_ = nullptr;
+class PlatformTest : public DummyPlatformSuite {};
 
 TEST_F(PlatformTest, AddedFontFilesAreFoundByTheirFamilyIgnoringCase) {
   ui::Services s = plat_->services();

@@ -19,6 +19,7 @@
 #include "app/main_window.h"
 #include "assets/assets.h"
 #include "canvas.h"
+#include "dummy_platform.h"
 #include "null_services.h"
 #include "platform/draw/fonts.h"
 #include "platform/draw/painter.h"
@@ -26,7 +27,6 @@
 #include "platform/loop/platform.h"
 #include "platform/window/shape.h"
 #include "platform/window/tooltip_window.h"
-#include "scoped_env.h"
 #include "source_pictures.h"
 
 namespace {
@@ -34,24 +34,10 @@ namespace {
 const std::vector<std::string> kNotes = {app::Hints::kNoWinCzech, app::Hints::kNoWinEnglish,
                                          app::Hints::kDeadEndCzech, app::Hints::kDeadEndEnglish};
 
-class WindowNote : public ::testing::Test {
+class WindowNote : public DummyPlatformSuite {
  protected:
-  static void SetUpTestSuite() {
-    drivers_ = new DummyDrivers;
-    plat_ = new platform::Platform();
-  }
-  static void TearDownTestSuite() {
-    delete plat_;
-    plat_ = nullptr;
-    delete drivers_;
-    drivers_ = nullptr;
-  }
-  static DummyDrivers* drivers_;
-  static platform::Platform* plat_;
   platform::FontLibrary fonts;
 };
-DummyDrivers* WindowNote::drivers_ = nullptr;
-platform::Platform* WindowNote::plat_ = nullptr;
 
 bool overlaps(const SDL_Rect& a, const SDL_Rect& b) { return SDL_HasIntersection(&a, &b); }
 
