@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -126,7 +127,13 @@ TEST_F(AudioDevice, PlaysTheJingleThenTheClickOverTheMusicFromItsStart) {
 
   std::vector<std::int16_t> jingle, click;
   {
-    platform::Audio audio;
+    // The clock by which an effect still sounds is the test's: the click
+    // during the jingle and the one after it are so by that clock, however
+    // late the device's thread runs.
+    std::atomic<std::int64_t> nowMs{0};
+    platform::Audio audio([&] {
+      return platform::EffectGate::Clock::time_point(std::chrono::milliseconds(nowMs.load()));
+    });
     audio.begin();
     ASSERT_TRUE(audio.settle(5s));
     ASSERT_TRUE(platform::audioDeviceOpen()) << "the disk device did not open";
@@ -135,15 +142,18 @@ TEST_F(AudioDevice, PlaysTheJingleThenTheClickOverTheMusicFromItsStart) {
     click = deviceSamples("sounds/klik.wav");
 
     audio.music().start();
-    std::this_thread::sleep_for(300ms);
-    const auto newAt = std::chrono::steady_clock::now();
+    ASSERT_TRUE(audio.settle(5s));
+    std::this_thread::sleep_for(300ms);  // some music alone first
     audio.sound().play("new");
-    std::this_thread::sleep_for(500ms);
+    nowMs += 500;
     audio.sound().play("klik");  // within the jingle: dropped
-    // After the jingle's length, with room for the device's buffers.
-    std::this_thread::sleep_until(newAt + 2372ms + 200ms);
+    // Once the jingle has ended in the mix, and by the clock after its
+    // length (2.37 s).
+    ASSERT_TRUE(audio.effectsEnded(1, 20s)) << "the jingle did not end";
+    nowMs += 2500;
     audio.sound().play("klik");
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(audio.effectsEnded(2, 20s)) << "the click did not end";
+    std::this_thread::sleep_for(500ms);  // some music after it
   }
   ASSERT_FALSE(jingle.empty());
   ASSERT_FALSE(click.empty());

@@ -98,7 +98,8 @@ struct Mix {
   MusicFeed* feed = nullptr;
   const Waves* waves = nullptr;
   int fadeFrames = kDefaultRate * kFadeMs / 1000;
-  std::function<void()> quiet;  // told from the callback when nothing sounds any more
+  std::function<void()> quiet;        // told from the callback when nothing sounds any more
+  std::function<void()> effectEnded;  // told from the callback when an effect has ended
 
   std::atomic<int> request{-1};  // an effect asked for, by its index
   std::atomic<bool> musicWanted{false};
@@ -186,6 +187,7 @@ struct Mix {
     if (effectPos + kChannels > s.size()) {  // the effect has ended
       effect = -1;
       fading = false;
+      if (effectEnded) effectEnded();
     }
   }
 };
@@ -199,7 +201,7 @@ bool audioDeviceOpen() { return openDevices.load() > 0; }
 struct Audio::Impl {
   class Effects : public ui::SoundPlayer {
    public:
-    explicit Effects(Impl& impl) : impl_(impl) {}
+    Effects(Impl& impl, EffectGate::Now now) : impl_(impl), gate_(std::move(now)) {}
     void play(const std::string& name) override {
       if (!on_) return;
       const std::string key = lower("sounds/" + name + ".wav");
@@ -257,13 +259,14 @@ struct Audio::Impl {
   std::vector<std::chrono::nanoseconds> effectLengths;
 
   Mix mix;
-  Effects effects{*this};
+  Effects effects;
   Music music{*this};
 
   // Between the game's thread and the audio thread.
   std::mutex m;
-  std::condition_variable wake, settled;
+  std::condition_variable wake, settled, ended;
   std::uint64_t asked = 0, handled = 0;
+  std::uint64_t effectsEnded = 0;  // that have ended in the mix
   bool quit = false, quietNews = false;
   bool effectsOn = true, musicOn = true, musicStarted = false;
   std::atomic<bool> musicLoaded{false};
@@ -283,7 +286,7 @@ struct Audio::Impl {
   Waves waves;
   int wavesRate = 0;
 
-  Impl() {
+  explicit Impl(EffectGate::Now now) : effects(*this, std::move(now)) {
     for (const assets::Asset& a : assets::all()) {
       std::string name = lower(a.name);
       if (!isEffectAsset(name)) continue;
@@ -291,6 +294,13 @@ struct Audio::Impl {
       effectAssets.push_back(&a);
       effectLengths.push_back(waveLength(a.bytes()));
     }
+    mix.effectEnded = [this] {
+      {
+        std::lock_guard<std::mutex> lk(m);
+        ++effectsEnded;
+      }
+      ended.notify_all();
+    };
     mix.quiet = [this] {
       {
         std::lock_guard<std::mutex> lk(m);
@@ -438,7 +448,7 @@ void Audio::Impl::pauseOrResume() {
   }
 }
 
-Audio::Audio() : impl_(std::make_unique<Impl>()) {}
+Audio::Audio(EffectGate::Now now) : impl_(std::make_unique<Impl>(std::move(now))) {}
 Audio::~Audio() = default;
 
 void Audio::begin() {
@@ -462,6 +472,12 @@ bool Audio::settle(std::chrono::milliseconds timeout) {
   if (!p.thread) return false;
   std::unique_lock<std::mutex> lk(p.m);
   return p.settled.wait_for(lk, timeout, [&] { return p.handled == p.asked; });
+}
+
+bool Audio::effectsEnded(std::uint64_t count, std::chrono::milliseconds timeout) {
+  Impl& p = *impl_;
+  std::unique_lock<std::mutex> lk(p.m);
+  return p.ended.wait_for(lk, timeout, [&] { return p.effectsEnded >= count; });
 }
 
 ui::SoundPlayer& Audio::sound() { return impl_->effects; }

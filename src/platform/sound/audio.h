@@ -11,15 +11,19 @@
 // click on average); it is paused while nothing sounds, and closed (SDL's
 // audio stopped) while both the music and the effects are switched off.
 #include <chrono>
+#include <cstdint>
 #include <memory>
 
+#include "platform/sound/effect_gate.h"
 #include "ui/services.h"
 
 namespace platform {
 
 class Audio {
  public:
-  Audio();   // nothing of SDL's audio yet
+  // Nothing of SDL's audio yet. `now`: the clock that tells whether an
+  // effect still sounds by its length (tests give one of their own).
+  explicit Audio(EffectGate::Now now = [] { return EffectGate::Clock::now(); });
   ~Audio();  // fades out briefly, stops the music, closes the device
   Audio(const Audio&) = delete;
   Audio& operator=(const Audio&) = delete;
@@ -34,6 +38,9 @@ class Audio {
   // For tests and benchmarks: waits up to `timeout` until the audio thread
   // has acted on every call made so far, and says whether it has.
   bool settle(std::chrono::milliseconds timeout);
+  // For tests: waits up to `timeout` until `count` effects in all have ended
+  // in the mix (played out or faded), and says whether they have.
+  bool effectsEnded(std::uint64_t count, std::chrono::milliseconds timeout);
 
  private:
   struct Impl;
