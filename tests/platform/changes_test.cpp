@@ -159,6 +159,8 @@ TEST_F(Changes, DrawingOnlyWhatChangedShowsWhatAWholeFrameShows) {
   }
 }
 
+// The count of a description's members, which the marks and the test below
+// rely on, counts them all.
 static_assert(platform::look::members<platform::look::Image>() == 3);
 static_assert(platform::look::members<platform::look::Label>() == 6);
 static_assert(platform::look::members<platform::look::Button>() == 4);
