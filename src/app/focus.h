@@ -38,6 +38,11 @@ class Focus {
   bool onOtherStop() const;
   // Whether a panel with stops of its own is open.
   bool panelOpen() const;
+  // Whether one of the overlay panels is open (help, about, the score panel,
+  // the best scores, the sending form). The board then takes no key: it is
+  // no stop, and a hint's ring does not bring the focus to it.
+  bool overlayOpen() const;
+
   // The focus, shown, to the hole under the cursor.
   void toBoard();
   // The focus, shown, to the menu's first entry, or to the MENU button while

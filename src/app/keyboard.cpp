@@ -18,22 +18,34 @@ bool isArrow(ui::Key k) {
   return k == ui::Key::Left || k == ui::Key::Right || k == ui::Key::Up || k == ui::Key::Down;
 }
 
+// The keys of the slopes, laid out as on the keypad (7, 9, 1, 3).
+bool isSlope(ui::Key k) {
+  return k == ui::Key::Home || k == ui::Key::PageUp || k == ui::Key::End || k == ui::Key::PageDown;
+}
+
 }  // namespace
 
 void Keyboard::key(const ui::KeyPress& k) {
   const ui::Control* focus = ctx_.form.focused();
   if (focus && focus->kind() == ui::Kind::Edit) {
-    // An edit box keeps every key; only Enter sends the form it lies on, and
-    // Up and Down move the focus on.
+    // An edit box keeps every key it uses; Enter sends the form it lies on,
+    // and Up and Down move the focus on. As in a desktop dialog, the keys a
+    // text box has no use for act as from the form's other controls:
+    // Escape closes the form, F1 is the help, Ctrl+Q quits.
     if (k.key == ui::Key::Enter && !k.repeat && topmostPanel() == ctx_.form.find("sendonline"))
       press("send");
     if ((k.key == ui::Key::Up || k.key == ui::Key::Down) && !k.alt && !k.ctrl)
       focus_.step(k.key == ui::Key::Up);
+    if (k.alt || k.repeat) return;
+    if (k.key == ui::Key::Escape && !k.ctrl) closeTopmostPanel();
+    if (k.key == ui::Key::F1 && !k.ctrl) help();
+    if (k.key == ui::Key::Letter && k.ctrl && k.letter == 'q') quit();
     return;
   }
   if (k.alt || (k.repeat && !isArrow(k.key))) return;
   if (k.key == ui::Key::Letter) return letter(k);
   if (k.ctrl) return;
+  if (k.shift && (isArrow(k.key) || isSlope(k.key))) return jump(k);
   switch (k.key) {
     case ui::Key::Backspace:
       return moveBack();
@@ -46,9 +58,9 @@ void Keyboard::key(const ui::KeyPress& k) {
     case ui::Key::Escape:
       return closeTopmostPanel();
     case ui::Key::Enter:
-      return enter();
+      return enter(false);
     case ui::Key::Space:
-      return clickUnderCursor();
+      return enter(true);
     case ui::Key::Tab:  // the form walks the stops
       return;
     default:
@@ -74,22 +86,39 @@ void Keyboard::letter(const ui::KeyPress& k) {
   }
   if (k.letter == 'm') switchMusic();
   if (k.letter == 's') switchSounds();
-  if (k.letter == 'h' && onHint) onHint();
+  if (k.letter == 'h' && onHint && !focus_.overlayOpen()) onHint();
   if (k.letter == 'v' && onSpeech) onSpeech();
   if (k.letter == 'i' && onInfo) onInfo();
 }
 
-void Keyboard::enter() {
-  ui::Control* top = topmostPanel();
-  if (top && top == ctx_.form.find("sendonline")) {
+void Keyboard::enter(bool space) {
+  if (focus_.overlayOpen()) return panelKey(space);
+  clickUnderCursor();
+}
+
+void Keyboard::panelKey(bool space) {
+  // A focus that shows took Enter and Space already (the form clicks it); here
+  // it does not show, or lies on no control a click reaches. A stop that
+  // keeps it still (a click on the board hid its ring) takes the key, else
+  // the panel's default does; the sending form is sent by Enter alone.
+  if (!space && topmostPanel() == ctx_.form.find("sendonline")) {
     press("send");
     return;
   }
-  if (top && top == ctx_.form.find("showscore") && ctx_.control("saveok").showing()) {
-    press("saveok");
-    return;
-  }
-  clickUnderCursor();
+  ui::Control* target = focus_.onOtherStop() ? ctx_.form.focused() : panelDefault();
+  if (space && target == &ctx_.control("send")) return;
+  if (target && !target->focusable()) ctx_.form.activate(*target);
+}
+
+ui::Control* Keyboard::panelDefault() const {
+  ui::Control* top = topmostPanel();
+  if (!top) return nullptr;
+  if (top == ctx_.form.find("sendonline")) return &ctx_.control("send");
+  if (top == ctx_.form.find("showscore") && ui::reachableAtCentre(ctx_.control("saveok")))
+    return &ctx_.control("saveok");
+  for (const Closer& c : kClosers)
+    if (ctx_.form.find(c.panel) == top) return &ctx_.control(c.close);
+  return nullptr;
 }
 
 void Keyboard::clickUnderCursor() {
@@ -107,6 +136,11 @@ void Keyboard::arrow(ui::Key k) {
       choose(k == ui::Key::Left ? Choice::Triangle : Choice::Cross);
     return;
   }
+  // While a panel is open the arrows walk the stops: the cursor waits.
+  if (focus_.overlayOpen()) {
+    if (ctx_.form.focusShown() && focus_.onOtherStop()) return focus_.step(back);
+    return focus_.show();
+  }
   // Off the board the arrows walk the stops; the first one after the mouse
   // shows the focus where it is on an open panel.
   if (!focus_.onBoard()) {
@@ -118,6 +152,88 @@ void Keyboard::arrow(ui::Key k) {
                : k == ui::Key::Up    ? game::Step::Up
                                      : game::Step::Down);
   focus_.toBoard();
+}
+
+void Keyboard::jump(const ui::KeyPress& k) {
+  if (focus_.overlayOpen() || welcomeShows()) return;
+  const bool triangle = ctx_.triangleActive();
+  const game::Board board = triangle ? game::Board::Triangle : game::Board::Cross;
+  if (!(triangle ? ctx_.gs.triangleSelected : ctx_.gs.crossSelected)) return;
+  // Shift with an arrow jumps where the arrow pressed twice takes the ring;
+  // on the Triangle Up and Down follow the slope the ring follows (up to the
+  // right, down to the left), and the keys of the keypad's corners take the
+  // four slopes: Home up to the left, Page Up up to the right, End down to
+  // the left, Page Down down to the right.
+  Way way = Way::Left;
+  switch (k.key) {
+    case ui::Key::Left:
+      way = Way::Left;
+      break;
+    case ui::Key::Right:
+      way = Way::Right;
+      break;
+    case ui::Key::Up:
+      way = triangle ? Way::UpRight : Way::Up;
+      break;
+    case ui::Key::Down:
+      way = triangle ? Way::DownLeft : Way::Down;
+      break;
+    case ui::Key::Home:
+      way = Way::UpLeft;
+      break;
+    case ui::Key::PageUp:
+      way = Way::UpRight;
+      break;
+    case ui::Key::End:
+      way = Way::DownLeft;
+      break;
+    case ui::Key::PageDown:
+      way = Way::DownRight;
+      break;
+    default:
+      return;
+  }
+  // One step of the board that way, in the layout's pixels.
+  int dx = 0, dy = 0;
+  const int across = triangle ? 60 : 48, slope = 30, down = 48;
+  switch (way) {
+    case Way::Left:
+      dx = -across;
+      break;
+    case Way::Right:
+      dx = across;
+      break;
+    case Way::Up:
+    case Way::Down:
+      if (triangle) return;
+      dy = way == Way::Up ? -down : down;
+      break;
+    case Way::UpLeft:
+    case Way::UpRight:
+    case Way::DownLeft:
+    case Way::DownRight:
+      if (!triangle) return;  // the Cross has no slopes
+      dx = way == Way::UpLeft || way == Way::DownLeft ? -slope : slope;
+      dy = way == Way::UpLeft || way == Way::UpRight ? -down : down;
+      break;
+  }
+  const int pegNumber = triangle ? ctx_.gs.triangleSelectedPeg : ctx_.gs.crossSelectedPeg;
+  const ui::Control& peg =
+      ctx_.control((triangle ? "smallb" : "small") + std::to_string(pegNumber));
+  const std::vector<game::Place> holes = cursor_.holes(board);
+  int to = 0;
+  for (std::size_t i = 0; i < holes.size(); ++i)
+    if (holes[i].left == peg.left() + 2 * dx && holes[i].top == peg.top() + 2 * dy)
+      to = static_cast<int>(i) + 1;
+  if (to == 0) return;  // off the board
+  cursor_.moveTo(to);
+  focus_.toBoard();
+  // A peg on the hole would take the click: that is no jump, and the key
+  // chooses no other peg.
+  const ui::Control* hit = ctx_.form.hitTest(ui::Form::centreX(cursor_.holeControl()),
+                                             ui::Form::centreY(cursor_.holeControl()));
+  if (hit != &cursor_.holeControl()) return;
+  ctx_.form.activate(cursor_.holeControl());
 }
 
 void Keyboard::choose(Choice c) {

@@ -253,7 +253,8 @@ void Form::key(const KeyPress& k) {
              (k.key == Key::Enter || k.key == Key::Space) && !k.ctrl && !k.alt && !k.repeat &&
              reachableAtCentre(*focused_)) {
     activity_ = true;
-    return activate(*focused_);
+    activate(*focused_);
+    return;
   }
   if (pressButton(k.key)) return;
   if (onKey) guarded(onKey, k);
@@ -275,10 +276,12 @@ bool Form::pressButton(Key k) {
   return true;
 }
 
-void Form::activate(const Control& c) {
+bool Form::activate(const Control& c) {
+  if (!reachableAtCentre(c)) return false;
   const int x = centreX(c), y = centreY(c);
   buttonDown(x, y, MouseButton::Left);
   mouseUp(x, y, MouseButton::Left);
+  return true;
 }
 
 bool Form::press(Control& c) {

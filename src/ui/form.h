@@ -146,8 +146,10 @@ class Form : public Control {
   // control hides: the focus then just goes).
   std::function<void()> onFocusChange;
   // Clicks at the centre of a control's box through the hit test, as a key
-  // does: no mouse press is reported (onPointerPress).
-  void activate(const Control& c);
+  // does: no mouse press is reported (onPointerPress). A key acts only where
+  // a click could: nothing happens (false) unless a click at the centre
+  // reaches the control (reachableAtCentre).
+  bool activate(const Control& c);
 
   // Runs a handler; an exception escaping it stops the handler there and is
   // shown in the error box. Every input handler goes through here.

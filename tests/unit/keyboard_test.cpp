@@ -4,6 +4,7 @@
 // form's own keys, the sound switches, the error box holding the keys, and
 // whole games won by keys alone against the same games won by the mouse.
 #include <deque>
+#include <iostream>
 #include <map>
 #include <set>
 #include <string>
@@ -135,15 +136,23 @@ TEST_P(Shortcuts, EachKeyClicksItsControlWhereAMouseClickWouldReachIt) {
       {"Escape on the sending form", {"hiskore", "Image21"}, plain(ui::Key::Escape), "Image26"},
       {"Enter on the score panel offering to store", {"jump", "uloz"}, plain(ui::Key::Enter),
        "saveok"},
-      {"Enter on the score panel offering nothing", {"uloz"}, plain(ui::Key::Enter), ""},
+      // A panel takes Enter on its default: store when offered, else close.
+      {"Enter on the score panel offering nothing", {"uloz"}, plain(ui::Key::Enter), "Image23"},
       {"Enter with the about over the score panel", {"jump", "info", "uloz"},
-       plain(ui::Key::Enter), ""},
+       plain(ui::Key::Enter), "Image24"},
+      {"Space on the score panel offering to store", {"jump", "uloz"}, plain(ui::Key::Space),
+       "saveok"},
+      {"Space on the sending form", {"hiskore", "Image21"}, plain(ui::Key::Space), ""},
       {"Enter on the sending form", {"hiskore", "Image21"}, plain(ui::Key::Enter), "send"},
       {"Enter in an edit box of the sending form", {"hiskore", "Image21", "name"},
        plain(ui::Key::Enter), "send"},
       {"Ctrl+S in an edit box", {"hiskore", "Image21", "mail"}, ctrl('s'), ""},
-      {"F1 in an edit box", {"hiskore", "Image21", "mail"}, plain(ui::Key::F1), ""},
-      {"Escape in an edit box", {"hiskore", "Image21", "smtp"}, plain(ui::Key::Escape), ""},
+      // As in a desktop dialog, a text box keeps only the keys it uses.
+      {"F1 in an edit box", {"hiskore", "Image21", "mail"}, plain(ui::Key::F1), "napoveda"},
+      {"Escape in an edit box", {"hiskore", "Image21", "smtp"}, plain(ui::Key::Escape),
+       "Image26"},
+      {"Ctrl+Q in an edit box", {"hiskore", "Image21", "name"}, ctrl('q'), "konec"},
+      {"Escape held in an edit box", {"hiskore", "Image21", "smtp"}, held(ui::Key::Escape), ""},
       {"Backspace in an edit box", {"jump", "hiskore", "Image21", "smtp"},
        plain(ui::Key::Backspace), ""},
       {"Ctrl+S on a check box", {"hiskore", "Image21", "crosscheck"}, ctrl('s'), "uloz"},
@@ -386,8 +395,6 @@ TEST_F(KeyTest, TheSendingFormKeepsItsKeysAndEnterSends) {
   key(ui::Key::End);
   key(ui::Key::Backspace);
   EXPECT_EQ(smtp.text(), "hos");
-  key(ui::Key::Escape);
-  EXPECT_TRUE(shown("sendonline"));
   key(ui::Key::Tab);
   key(ui::Key::Tab);
   ASSERT_EQ(form().focused(), &c("crosscheck"));
@@ -746,9 +753,50 @@ class WonByKeys : public KeyTest, public ::testing::WithParamInterface<const Boa
     }
     return seen.count(to) ? seen[to] : std::vector<ui::Key>{};
   }
-  void goTo(int n) {
-    for (ui::Key k : route(cursor().hole(), n)) key(k);
-    ASSERT_EQ(cursor().hole(), n);
+  // Plays the board's winning line by keys alone from a fresh window; returns
+  // the keys pressed. A jump is Enter on the peg, then the arrows to its
+  // hole and Enter (Space on the Triangle), or Shift with its direction.
+  int playByKeys(bool oneKey, const std::string& scores = "0\r\n0\r\n") {
+    reopen(scores);
+    int presses = 0;
+    const auto press = [&](const ui::KeyPress& k) {
+      key(k);
+      ++presses;
+    };
+    const bool cross = GetParam() == &kCrossBoard;
+    press(plain(cross ? ui::Key::Right : ui::Key::Left));
+    press(plain(ui::Key::Enter));
+    tick();
+    press(plain(ui::Key::Down));  // the cursor shows on the centre hole
+    for (auto [from, to] : solution()) {
+      for (ui::Key k : route(cursor().hole(), from)) press(plain(k));
+      press(plain(ui::Key::Enter));
+      tick();
+      if (oneKey) {
+        press(ui::KeyPress{direction(from, to), 0, true});
+      } else {
+        for (ui::Key k : route(cursor().hole(), to)) press(plain(k));
+        press(plain(cross ? ui::Key::Enter : ui::Key::Space));
+      }
+      tick();
+      EXPECT_EQ(cursor().hole(), to);
+    }
+    return presses;
+  }
+  // The key that Shift makes the jump with: an arrow along a row or a
+  // column; on the Triangle's slopes Up and Down where the arrows go, else
+  // Home (up to the left) and Page Down (down to the right).
+  ui::Key direction(int from, int to) {
+    const auto holes = cursor().holes(cursorBoard());
+    const int dx = holes[to - 1].left - holes[from - 1].left;
+    const int dy = holes[to - 1].top - holes[from - 1].top;
+    if (dy == 0) return dx < 0 ? ui::Key::Left : ui::Key::Right;
+    if (dx == 0 || dx * dy < 0) return dy < 0 ? ui::Key::Up : ui::Key::Down;
+    return dy < 0 ? ui::Key::Home : ui::Key::PageDown;
+  }
+  std::string ringName() {
+    const ui::Overlay::Ring* r = ringShown();
+    return r ? r->anchor->name() : "";
   }
 
   Outcome outcome() {
@@ -781,29 +829,111 @@ TEST_P(WonByKeys, EndsAsTheMouseGameEnds) {
   clickOn("saveok");
   const Outcome byMouse = outcome();
 
-  // By the keys alone.
-  rec.sound.played.clear();
-  reopen();
-  key(GetParam() == &kCrossBoard ? ui::Key::Right : ui::Key::Left);
-  key(ui::Key::Enter);
-  tick();
-  key(ui::Key::Down);  // the cursor shows on the centre hole
-  for (auto [from, to] : solution()) {
-    goTo(from);
+  // By the keys alone: each jump by Enter on the peg, the arrows to its hole
+  // and Enter (Space on the Triangle), or by Enter on the peg and Shift with
+  // the jump's direction.
+  std::map<bool, int> presses;
+  for (bool oneKey : {false, true}) {
+    SCOPED_TRACE(oneKey ? "one-key jumps" : "jumps to the hole");
+    rec.sound.played.clear();
+    presses[oneKey] = playByKeys(oneKey);
+    ASSERT_TRUE(shown("saveok"));
     key(ui::Key::Enter);
-    tick();
-    goTo(to);
-    key(GetParam() == &kCrossBoard ? ui::Key::Enter : ui::Key::Space);
-    tick();
+    ++presses[oneKey];
+    const Outcome byKeys = outcome();
+    EXPECT_EQ(byKeys, byMouse);
+    EXPECT_EQ(byKeys.score, GetParam() == &kCrossBoard ? 2550 : 1650);
+    EXPECT_EQ(byKeys.scoreFile, GetParam() == &kCrossBoard ? "0\r\n2550\r\n" : "1650\r\n0\r\n");
+    EXPECT_FALSE(byKeys.panels.count("showscore"));
   }
-  ASSERT_TRUE(shown("saveok"));
-  key(ui::Key::Enter);
-  const Outcome byKeys = outcome();
+  // The presses from the welcome panel to the stored score.
+  EXPECT_LT(presses[true], presses[false]);
+  RecordProperty("presses", presses[false]);
+  RecordProperty("pressesWithOneKeyJumps", presses[true]);
+  std::cout << board().startIcon << ": " << presses[false] << " presses, " << presses[true]
+            << " with one-key jumps\n";
+}
 
-  EXPECT_EQ(byKeys, byMouse);
-  EXPECT_EQ(byKeys.score, GetParam() == &kCrossBoard ? 2550 : 1650);
-  EXPECT_EQ(byKeys.scoreFile, GetParam() == &kCrossBoard ? "0\r\n2550\r\n" : "1650\r\n0\r\n");
-  EXPECT_FALSE(byKeys.panels.count("showscore"));
+TEST_P(WonByKeys, TheScorePanelOfAWonGameTakesEnterOnItsDefault) {
+  // Won by the mouse and by the keys, with the score to beat below the
+  // game's and equal to it: Enter stores it, or closes the panel. The
+  // keyboard player's focus shows on that button.
+  for (bool byKeys : {false, true}) {
+    for (bool beaten : {true, false}) {
+      SCOPED_TRACE(std::string(beaten ? "storing offered" : "nothing to store") +
+                   (byKeys ? ", by keys" : ", by the mouse"));
+      const bool cross = GetParam() == &kCrossBoard;
+      const std::string best = beaten ? "0" : cross ? "2550" : "1650";
+      const std::string scores = cross ? "0\r\n" + best + "\r\n" : best + "\r\n0\r\n";
+      if (byKeys) {
+        playByKeys(true, scores);
+      } else {
+        reopen(scores);
+        clickOn(board().startIcon);
+        tick();
+        for (auto [from, to] : solution()) {
+          clickOn(hole(from));
+          tick();
+          clickOn(hole(to));
+          tick();
+        }
+      }
+      ASSERT_TRUE(shown("showscore"));
+      ASSERT_EQ(shown("saveok"), beaten);
+      const char* button = beaten ? "saveok" : "Image23";
+      if (byKeys) {
+        EXPECT_EQ(ringName(), button);
+      }
+      // A click on the board first hides the ring; the keys stay the panel's.
+      clickOn(hole(solution().back().second));
+      tick();
+      clicked.clear();
+      key(ui::Key::Enter);
+      EXPECT_EQ(clicked, Names{button});
+      EXPECT_FALSE(shown("showscore"));
+      EXPECT_EQ(work.read("data/score.dat"), cross ? "0\r\n2550\r\n" : "1650\r\n0\r\n");
+    }
+  }
+}
+
+// The faults of keys that acted behind an open panel: the sequences players
+// met, played again.
+TEST_F(FocusTest, APanelOpenKeepsTheBoardsKeysAndEnterStoresTheScore) {
+  const auto waitForHint = [this] {
+    while (win->hints().asking()) ASSERT_GT(rec.posted.waitAndRun(), 0u) << "no answer came";
+  };
+  // Some jumps of a winning line, the save-score button offering their
+  // score, a click on a peg left of the panel (or none), H, Enter: the score
+  // is stored and no jump played, wherever the hint's jump lies.
+  for (std::size_t jumps = 4; jumps <= 12; ++jumps) {
+    for (bool clickFirst : {true, false}) {
+      SCOPED_TRACE(std::to_string(jumps) +
+                   (clickFirst ? " jumps, a click on the board" : " jumps"));
+      reopen();
+      clickOn("Cross");
+      tick();
+      for (std::size_t j = 0; j < jumps; ++j) {
+        clickOn("button" + std::to_string(testing_support::kCrossSolution[j].first));
+        tick();
+        clickOn("button" + std::to_string(testing_support::kCrossSolution[j].second));
+        tick();
+      }
+      clickOn("uloz");
+      tick();
+      ASSERT_TRUE(shown("saveok"));
+      if (clickFirst) clickAt(60, 200);  // hole 14 or the peg on it
+      tick();
+      const int pegs = gs().stonesLeft;
+      key(letter('h'));
+      waitForHint();
+      tick();
+      key(ui::Key::Enter);
+      tick();
+      EXPECT_EQ(gs().stonesLeft, pegs) << "a jump was played behind the panel";
+      EXPECT_EQ(work.read("data/score.dat"), "0\r\n" + std::to_string(50 * jumps) + "\r\n");
+      EXPECT_FALSE(shown("showscore"));
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, WonByKeys, ::testing::Values(&kCrossBoard, &kTriangleBoard),
