@@ -18,6 +18,15 @@ bool isArrow(ui::Key k) {
   return k == ui::Key::Left || k == ui::Key::Right || k == ui::Key::Up || k == ui::Key::Down;
 }
 
+// A key that a text box has no use for: it acts from the box too.
+bool dialogKey(const ui::KeyPress& k) {
+  if (k.alt) return false;
+  if (k.key == ui::Key::Letter)
+    return k.ctrl && (k.letter == 'n' || k.letter == 'q' || k.letter == 's');
+  return !k.ctrl && (k.key == ui::Key::Escape || k.key == ui::Key::F1 || k.key == ui::Key::F2 ||
+                     k.key == ui::Key::F10);
+}
+
 // The keys of the slopes, laid out as on the keypad (7, 9, 1, 3).
 bool isSlope(ui::Key k) {
   return k == ui::Key::Home || k == ui::Key::PageUp || k == ui::Key::End || k == ui::Key::PageDown;
@@ -30,17 +39,14 @@ void Keyboard::key(const ui::KeyPress& k) {
   if (focus && focus->kind() == ui::Kind::Edit) {
     // An edit box keeps every key it uses; Enter sends the form it lies on,
     // and Up and Down move the focus on. As in a desktop dialog, the keys a
-    // text box has no use for act as from the form's other controls:
-    // Escape closes the form, F1 is the help, Ctrl+Q quits.
+    // text box has no use for act as from the form's other controls: Escape
+    // closes the form, the function keys and Ctrl+N, Ctrl+Q and Ctrl+S do
+    // what they do everywhere (Ctrl+Z and Backspace stay the box's).
     if (k.key == ui::Key::Enter && !k.repeat && topmostPanel() == ctx_.form.find("sendonline"))
       press("send");
     if ((k.key == ui::Key::Up || k.key == ui::Key::Down) && !k.alt && !k.ctrl)
       focus_.step(k.key == ui::Key::Up);
-    if (k.alt || k.repeat) return;
-    if (k.key == ui::Key::Escape && !k.ctrl) closeTopmostPanel();
-    if (k.key == ui::Key::F1 && !k.ctrl) help();
-    if (k.key == ui::Key::Letter && k.ctrl && k.letter == 'q') quit();
-    return;
+    if (!dialogKey(k)) return;
   }
   if (k.alt || (k.repeat && !isArrow(k.key))) return;
   if (k.key == ui::Key::Letter) return letter(k);
@@ -86,7 +92,7 @@ void Keyboard::letter(const ui::KeyPress& k) {
   }
   if (k.letter == 'm') switchMusic();
   if (k.letter == 's') switchSounds();
-  if (k.letter == 'h' && onHint && !focus_.overlayOpen()) onHint();
+  if (k.letter == 'h' && onHint && !focus_.panelOpen()) onHint();
   if (k.letter == 'v' && onSpeech) onSpeech();
   if (k.letter == 'i' && onInfo) onInfo();
 }

@@ -146,7 +146,8 @@ TEST_P(Shortcuts, EachKeyClicksItsControlWhereAMouseClickWouldReachIt) {
       {"Enter on the sending form", {"hiskore", "Image21"}, plain(ui::Key::Enter), "send"},
       {"Enter in an edit box of the sending form", {"hiskore", "Image21", "name"},
        plain(ui::Key::Enter), "send"},
-      {"Ctrl+S in an edit box", {"hiskore", "Image21", "mail"}, ctrl('s'), ""},
+      {"Ctrl+S in an edit box", {"hiskore", "Image21", "mail"}, ctrl('s'), "uloz"},
+      {"Ctrl+Z in an edit box", {"jump", "hiskore", "Image21", "mail"}, ctrl('z'), ""},
       // As in a desktop dialog, a text box keeps only the keys it uses.
       {"F1 in an edit box", {"hiskore", "Image21", "mail"}, plain(ui::Key::F1), "napoveda"},
       {"Escape in an edit box", {"hiskore", "Image21", "smtp"}, plain(ui::Key::Escape),
@@ -619,6 +620,11 @@ TEST_F(FocusTest, APanelTakesTheFocusWhenItOpensAndGivesItBackWhenItCloses) {
        {F10, Tab, Tab, Enter, Enter, Tab, Tab, Tab, Tab, Tab, Tab, Tab, Enter, Esc},
        {"", "", "hiskore", "Image21", "name", "", "", "", "", "", "", "Image26", "Image21",
         "hiskore"}},
+      // A send closes the sending form and the best scores under it: the
+      // focus goes where Escape on each would have taken it.
+      {"a send", {F10, Tab, Tab, Enter, Enter, Enter}, {"", "", "hiskore", "Image21", "name", "hiskore"}},
+      {"a send by SEND", {F10, Tab, Tab, Enter, Enter, Tab, Tab, Tab, Tab, Tab, Enter},
+       {"", "", "hiskore", "Image21", "name", "", "", "", "", "send", "hiskore"}},
       {"the score panel of Ctrl+S", {Up, ctrl('s'), Esc}, {"board", "Image23", "board"}},
       {"the help giving way to the about page", {F10, Tab, Enter, F10, Tab, Tab, Tab, Enter, Esc},
        {"", "", "Image10", "novahra", "", "", "info", "Image3", "info"}},
@@ -707,6 +713,117 @@ TEST_F(FocusTest, AHintBringsTheFocusToTheBoard) {
   key(ui::Key::Enter);  // the jump the hint shows
   tick();
   EXPECT_EQ(gs().stonesLeft, pegs - 1);
+}
+
+// Every screen against every key of the README's key table: what each key
+// does there, also after a click moved the focus or hid its ring.
+TEST_F(FocusTest, EachKeyDoesWhatTheKeyTableSaysOnEveryScreen) {
+  const auto K = [](ui::Key k) { return ui::KeyPress{k}; };
+  const std::vector<std::pair<const char*, ui::KeyPress>> keys = {
+      {"Enter", K(ui::Key::Enter)},
+      {"Space", K(ui::Key::Space)},
+      {"Up", K(ui::Key::Up)},
+      {"Down", K(ui::Key::Down)},
+      {"Escape", K(ui::Key::Escape)},
+      {"Backspace", K(ui::Key::Backspace)},
+      {"H", letter('h')},
+      {"F1", K(ui::Key::F1)},
+      {"F10", K(ui::Key::F10)},
+      {"Ctrl+N", ctrl('n')},
+  };
+  struct Row {
+    const char* what;
+    Names mouse;                      // clicks from the start; "jump": the opening jump
+    std::vector<ui::KeyPress> press;  // then keys
+    std::pair<int, int> clickAfter;   // then a click there, (0, 0): none
+    // What each key does, in the order above: "click:X" (X's click runs),
+    // "hint", "cursor" (the ring over the holes moves or shows), "focus:X"
+    // (the focus, shown, goes to X), "" (nothing).
+    std::vector<const char*> does;
+  };
+  const auto Dn = K(ui::Key::Down), F1 = K(ui::Key::F1), F10 = K(ui::Key::F10),
+             Tab = K(ui::Key::Tab), Enter = K(ui::Key::Enter);
+  constexpr std::pair<int, int> none{0, 0}, leftOfPanel{60, 200}, onHelp{200, 300}, frame{300, 440};
+  // clang-format off
+  const Row rows[] = {
+      {"the welcome panel", {}, {}, none,
+       {"", "", "", "", "", "", "", "", "", ""}},
+      {"the Cross, the cursor on the middle hole", {"Cross"}, {Dn}, none,
+       {"click:button17", "click:button17", "cursor", "cursor", "", "click:back1", "hint",
+        "click:napoveda", "focus:novahra", "click:novahra"}},
+      {"the Cross after a click on a peg", {"Cross"}, {Dn}, {60, 200},
+       {"", "", "cursor", "cursor", "", "click:back1", "hint", "click:napoveda",
+        "focus:novahra", "click:novahra"}},
+      {"the Triangle, the cursor on the middle hole", {"Triangle"}, {Dn}, none,
+       {"click:buttonb5", "click:buttonb5", "cursor", "cursor", "", "click:back2", "hint",
+        "click:napoveda", "focus:novahra", "click:novahra"}},
+      {"the help, by F1", {"Cross"}, {Dn, F1}, none,
+       {"click:Image10", "click:Image10", "focus:Image2", "focus:Image9", "click:Image7", "",
+        "", "click:napoveda", "focus:novahra", "click:novahra"}},
+      {"the help, by F1, after a click on its page", {"Cross"}, {Dn, F1}, onHelp,
+       {"click:Image10", "click:Image10", "focus:Image10", "focus:Image10", "click:Image7", "",
+        "", "click:napoveda", "focus:novahra", "click:novahra"}},
+      {"the help, by the mouse", {"Cross", "napoveda"}, {}, none,
+       {"click:Image7", "click:Image7", "focus:Image10", "focus:Image10", "click:Image7", "",
+        "", "click:napoveda", "focus:novahra", "click:novahra"}},
+      {"the about page, by the mouse", {"Cross", "info"}, {}, frame,
+       {"click:Image24", "click:Image24", "focus:Image3", "focus:Image3", "click:Image24", "",
+        "", "click:napoveda", "focus:novahra", "click:novahra"}},
+      {"the score panel offering to store, by Ctrl+S", {"Cross", "jump"}, {Dn, ctrl('s')},
+       none,
+       {"click:saveok", "click:saveok", "focus:Image2", "focus:Image23", "click:Image23",
+        "click:back1", "", "click:napoveda", "focus:novahra", "click:novahra"}},
+      {"the score panel offering to store, after a click on the board", {"Cross", "jump", "uloz"},
+       {}, leftOfPanel,
+       {"click:saveok", "click:saveok", "focus:saveok", "focus:saveok", "click:Image23",
+        "click:back1", "", "click:napoveda", "focus:novahra", "click:novahra"}},
+      {"the score panel offering nothing", {"Cross", "uloz"}, {}, leftOfPanel,
+       {"click:Image23", "click:Image23", "focus:Image23", "focus:Image23", "click:Image23",
+        "click:back1", "", "click:napoveda", "focus:novahra", "click:novahra"}},
+      {"the best scores, by keys", {"Cross"}, {F10, Tab, Tab, Enter}, leftOfPanel,
+       {"click:Image21", "click:Image21", "focus:Image21", "focus:Image21", "click:Image20",
+        "click:back1", "", "click:napoveda", "focus:novahra", "click:novahra"}},
+      {"the sending form, the caret in the nickname", {"Cross", "hiskore"}, {Tab, Enter}, none,
+       {"click:send", "", "focus:Image2", "focus:mail", "click:Image26", "", "",
+        "click:napoveda", "focus:novahra", "click:novahra"}},
+      {"the sending form after a click into the e-mail box", {"Cross", "hiskore", "Image21"},
+       {}, {239, 339},
+       {"click:send", "", "focus:name", "focus:smtp", "click:Image26", "", "",
+        "click:napoveda", "focus:novahra", "click:novahra"}},
+      {"the sending form after a click on a check box", {"Cross", "hiskore", "Image21"}, {},
+       {358, 342},
+       {"click:send", "click:crosscheck", "focus:crosscheck", "focus:crosscheck", "click:Image26",
+        "click:back1", "", "click:napoveda", "focus:novahra", "click:novahra"}},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      SCOPED_TRACE(std::string(row.what) + ": " + keys[i].first);
+      Screen screen{row.what, row.mouse, {}};
+      open(screen);
+      for (const ui::KeyPress& k : row.press) key(k);
+      if (row.clickAfter != none) clickAt(row.clickAfter.first, row.clickAfter.second);
+      tick();
+      clicked.clear();
+      const bool cursorShown = cursor().shown();
+      const int cursorHole = cursor().hole();
+      const ui::Control* focus = form().focused();
+      const bool focusShown = form().focusShown();
+      key(keys[i].second);
+      std::string does;
+      if (win->hints().asking()) {
+        does = "hint";
+        while (win->hints().asking()) ASSERT_GT(rec.posted.waitAndRun(), 0u) << "no answer came";
+      } else if (!clicked.empty()) {
+        does = "click:" + clicked.front();
+      } else if (cursor().shown() != cursorShown || cursor().hole() != cursorHole) {
+        does = "cursor";
+      } else if (form().focused() != focus || form().focusShown() != focusShown) {
+        does = form().focusShown() ? "focus:" + focusName() : "focus hidden";
+      }
+      EXPECT_EQ(does, row.does[i]);
+    }
+  }
 }
 
 // What a finished game leaves: the same whether won by the mouse or the keys.
