@@ -92,6 +92,7 @@ void Form::pointerPressed() {
 }
 
 void Form::mouseDown(int x, int y, MouseButton button) {
+  padInput_ = false;
   pointerPressed();
   buttonDown(x, y, button);
 }
@@ -232,6 +233,7 @@ void Form::forget(Control* c) {
 }
 
 void Form::key(const KeyPress& k) {
+  padInput_ = k.pad;
   if (errorShowing()) return;
   if (focused_ && !focused_->showing()) focused_ = nullptr;
   if (k.key == Key::Tab) {
@@ -312,6 +314,7 @@ bool reachableAtCentre(const Control& c) {
 bool Overlay::Ring::shows() const { return anchor && reachableAtCentre(*anchor); }
 
 void Form::textInput(std::string_view utf8) {
+  padInput_ = false;
   if (errorShowing()) return;
   if (focused_ && !focused_->showing()) focused_ = nullptr;
   if (!focused_ || focused_->kind() != Kind::Edit) return;

@@ -826,6 +826,54 @@ TEST_F(FocusTest, EachKeyDoesWhatTheKeyTableSaysOnEveryScreen) {
   }
 }
 
+// The spoken prompts name the keys of what the player used last: the
+// gamepad's buttons after a key it made, the keyboard's after a key, a
+// typed text or a mouse press.
+TEST_F(KeyTest, SpokenPromptsNameThePadsButtonsAfterThePad) {
+  const auto fromPad = [](ui::KeyPress k) {
+    k.pad = true;
+    return k;
+  };
+  const auto saidWith = [this](const std::string& part) {
+    for (const std::string& s : rec.speech.take())
+      if (s.find(part) != std::string::npos) return true;
+    return false;
+  };
+  key(fromPad(letter('v')));  // the right stick's press: speech on
+  EXPECT_TRUE(saidWith("potom A. Stisk levé páčky řekne stav hry"));
+  key(ui::Key::Right);
+  key(fromPad(plain(ui::Key::Enter)));
+  tick();
+  clickOn("small5");
+  tick();
+  clickOn("button17");
+  tick();
+  rec.speech.take();
+  const struct {
+    const char* what;
+    std::function<void()> input;
+    const char* says;
+  } cases[] = {
+      {"Ctrl+S of a pad", [&] { key(fromPad(ctrl('s'))); }, "Nový rekord: A ho uloží."},
+      {"Ctrl+S of the keyboard", [&] { key(ctrl('s')); }, "Nový rekord: Enter ho uloží."},
+      {"the save-score button after a pad's key",
+       [&] {
+         key(fromPad(letter('i')));
+         clickOn("uloz");
+       },
+       "Nový rekord: Enter ho uloží."},
+      {"F1 of a pad", [&] { key(fromPad(plain(ui::Key::F1))); }, "Tlačítka: šipky ovladače"},
+      {"F1 of the keyboard", [&] { key(ui::Key::F1); }, "Shift se šipkou skočí vybraným kamenem"},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    tc.input();
+    EXPECT_TRUE(saidWith(tc.says));
+    key(ui::Key::Escape);
+    rec.speech.take();
+  }
+}
+
 // What a finished game leaves: the same whether won by the mouse or the keys.
 struct Outcome {
   int score, stonesLeft;
