@@ -163,13 +163,21 @@ TEST(GamePads, OpenAControllerThatComesCloseItWhenItGoesAndGiveItsKeys) {
     SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
     pump();
     SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 0);
+    // The buttons once free: Guide and the sticks' presses.
+    for (int b : {SDL_CONTROLLER_BUTTON_GUIDE, SDL_CONTROLLER_BUTTON_LEFTSTICK,
+                  SDL_CONTROLLER_BUTTON_RIGHTSTICK}) {
+      SDL_JoystickSetVirtualButton(stick, b, 1);
+      pump();
+      SDL_JoystickSetVirtualButton(stick, b, 0);
+      pump();
+    }
     SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1);
     pump(1000);
     EXPECT_EQ(pads.due(), 1000 + platform::PadKeys::kDelayMs);
     EXPECT_EQ(describe(pads.repeat(1000 + platform::PadKeys::kDelayMs)), "Left");
     SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, 32767);
     pump();
-    EXPECT_EQ(keys, (std::vector<std::string>{"Enter", "Left", "Down"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"Enter", "Escape", "i", "v", "Left", "Down"}));
     // The gamepad goes while a direction is held: closed, nothing repeats.
     SDL_JoystickClose(stick);
     SDL_JoystickDetachVirtual(device);
