@@ -142,7 +142,7 @@ def centre(n):
     return (x + 22, y + 22)
 
 
-def a_panel_keeps_the_keys(checks):
+def one_key_jump(checks):
     with Run() as run:
         run.xdotool("windowfocus", "--sync", run.wid)
         run.keys("Right", "Return")
@@ -152,8 +152,16 @@ def a_panel_keeps_the_keys(checks):
         shot = settled(run, lambda s: peg_on(s, 17) > 0.97 and empty(s, 5))
         checks.check("Shift+Down makes the chosen peg's jump", peg_on(shot, 17) > 0.97
                      and empty(shot, 5) and empty(shot, 10), f"peg on 17 {peg_on(shot, 17):.2f}")
-        # Seven jumps more by the mouse: 400 points; the save-score button offers them.
-        for a, b in [(8, 10), (1, 9), (3, 1), (10, 8), (7, 9), (11, 3), (13, 11)]:
+        checks.check("the ring goes with the peg", ring_around(shot, 17) == 4)
+
+
+def a_panel_keeps_the_keys(checks):
+    with Run() as run:
+        run.xdotool("windowfocus", "--sync", run.wid)
+        run.keys("Right", "Return")
+        run.wait_gone("welcome", (27, 23), box=(20, 20, 460, 120), share=0.3)
+        # Eight jumps by the mouse: 400 points; the save-score button offers them.
+        for a, b in [(5, 17), (8, 10), (1, 9), (3, 1), (10, 8), (7, 9), (11, 3), (13, 11)]:
             run.click(centre(a))
             run.click(centre(b))
         run.click((410 + 53, 185 + 11))
@@ -186,5 +194,5 @@ def quit_from_the_welcome_panel(checks):
 
 
 if __name__ == "__main__":
-    sys.exit(main([keyboard_game, tab_to_a_menu_entry, a_panel_keeps_the_keys,
+    sys.exit(main([keyboard_game, tab_to_a_menu_entry, one_key_jump, a_panel_keeps_the_keys,
                    quit_from_the_welcome_panel]))
