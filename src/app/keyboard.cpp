@@ -163,70 +163,38 @@ void Keyboard::arrow(ui::Key k) {
 void Keyboard::jump(const ui::KeyPress& k) {
   if (focus_.overlayOpen() || welcomeShows()) return;
   const bool triangle = ctx_.triangleActive();
-  const game::Board board = triangle ? game::Board::Triangle : game::Board::Cross;
   if (!(triangle ? ctx_.gs.triangleSelected : ctx_.gs.crossSelected)) return;
-  // Shift with an arrow jumps where the arrow pressed twice takes the ring;
-  // on the Triangle Up and Down follow the slope the ring follows (up to the
-  // right, down to the left), and the keys of the keypad's corners take the
-  // four slopes: Home up to the left, Page Up up to the right, End down to
-  // the left, Page Down down to the right.
-  Way way = Way::Left;
-  switch (k.key) {
-    case ui::Key::Left:
-      way = Way::Left;
-      break;
-    case ui::Key::Right:
-      way = Way::Right;
-      break;
-    case ui::Key::Up:
-      way = triangle ? Way::UpRight : Way::Up;
-      break;
-    case ui::Key::Down:
-      way = triangle ? Way::DownLeft : Way::Down;
-      break;
-    case ui::Key::Home:
-      way = Way::UpLeft;
-      break;
-    case ui::Key::PageUp:
-      way = Way::UpRight;
-      break;
-    case ui::Key::End:
-      way = Way::DownLeft;
-      break;
-    case ui::Key::PageDown:
-      way = Way::DownRight;
-      break;
-    default:
-      return;
-  }
-  // One step of the board that way, in the layout's pixels.
-  int dx = 0, dy = 0;
-  const int across = triangle ? 60 : 48, slope = 30, down = 48;
-  switch (way) {
-    case Way::Left:
-      dx = -across;
-      break;
-    case Way::Right:
-      dx = across;
-      break;
-    case Way::Up:
-    case Way::Down:
-      if (triangle) return;
-      dy = way == Way::Up ? -down : down;
-      break;
-    case Way::UpLeft:
-    case Way::UpRight:
-    case Way::DownLeft:
-    case Way::DownRight:
-      if (!triangle) return;  // the Cross has no slopes
-      dx = way == Way::UpLeft || way == Way::DownLeft ? -slope : slope;
-      dy = way == Way::UpLeft || way == Way::UpRight ? -down : down;
-      break;
-  }
+  // The ways, in holes across and rows down. Shift with an arrow jumps where
+  // the arrow pressed twice takes the ring: on the Triangle Up and Down follow
+  // the slope the ring follows (up to the right, down to the left), and the
+  // keypad's corners take the four slopes (Home up to the left, Page Up up to
+  // the right, End down to the left, Page Down down to the right).
+  struct Way {
+    ui::Key key;
+    bool triangle;
+    int across, down;
+  };
+  static constexpr Way kWays[] = {
+      {ui::Key::Left, false, -1, 0}, {ui::Key::Right, false, 1, 0},
+      {ui::Key::Up, false, 0, -1},   {ui::Key::Down, false, 0, 1},
+      {ui::Key::Left, true, -1, 0},  {ui::Key::Right, true, 1, 0},
+      {ui::Key::Up, true, 1, -1},    {ui::Key::Down, true, -1, 1},
+      {ui::Key::Home, true, -1, -1}, {ui::Key::PageUp, true, 1, -1},
+      {ui::Key::End, true, -1, 1},   {ui::Key::PageDown, true, 1, 1},
+  };
+  const Way* way = nullptr;
+  for (const Way& w : kWays)
+    if (w.key == k.key && w.triangle == triangle) way = &w;
+  if (!way) return;
+  // One step that way in the layout's pixels: on the Cross 48 each way; on
+  // the Triangle 60 along a row, 30 across and 48 down along a slope.
+  const int dx = way->across * (!triangle ? 48 : way->down == 0 ? 60 : 30);
+  const int dy = way->down * 48;
   const int pegNumber = triangle ? ctx_.gs.triangleSelectedPeg : ctx_.gs.crossSelectedPeg;
   const ui::Control& peg =
       ctx_.control((triangle ? "smallb" : "small") + std::to_string(pegNumber));
-  const std::vector<game::Place> holes = cursor_.holes(board);
+  const std::vector<game::Place> holes =
+      cursor_.holes(triangle ? game::Board::Triangle : game::Board::Cross);
   int to = 0;
   for (std::size_t i = 0; i < holes.size(); ++i)
     if (holes[i].left == peg.left() + 2 * dx && holes[i].top == peg.top() + 2 * dy)
@@ -236,10 +204,9 @@ void Keyboard::jump(const ui::KeyPress& k) {
   focus_.toBoard();
   // A peg on the hole would take the click: that is no jump, and the key
   // chooses no other peg.
-  const ui::Control* hit = ctx_.form.hitTest(ui::Form::centreX(cursor_.holeControl()),
-                                             ui::Form::centreY(cursor_.holeControl()));
-  if (hit != &cursor_.holeControl()) return;
-  ctx_.form.activate(cursor_.holeControl());
+  const ui::Control& hole = cursor_.holeControl();
+  if (ctx_.form.hitTest(ui::Form::centreX(hole), ui::Form::centreY(hole)) != &hole) return;
+  ctx_.form.activate(hole);
 }
 
 void Keyboard::choose(Choice c) {

@@ -37,9 +37,6 @@ class Keyboard {
 
  private:
   enum class Choice { Triangle, Cross };
-  // The ways a peg jumps: along a row or a column, and on the Triangle
-  // along its two slopes.
-  enum class Way { Left, Right, Up, Down, UpLeft, UpRight, DownLeft, DownRight };
 
   void letter(const ui::KeyPress& k);
   // Enter (space false) and Space.

@@ -22,6 +22,8 @@ using testing_support::kTriangleBoard;
 using testing_support::Look;
 using testing_support::WindowTest;
 
+using Names = std::vector<std::string>;
+
 ui::KeyPress plain(ui::Key k) { return ui::KeyPress{k}; }
 ui::KeyPress letter(char c) { return ui::KeyPress{ui::Key::Letter, c}; }
 ui::KeyPress ctrl(char c) { return ui::KeyPress{ui::Key::Letter, c, false, true}; }
@@ -235,6 +237,60 @@ TEST_F(KeyTest, TheWelcomePanelChoosesByArrowsAndTabAndStartsByEnter) {
   key(plain(ui::Key::Enter));
   EXPECT_TRUE(clicked.empty());
   EXPECT_TRUE(shown("welcome"));
+}
+
+// Shift with a direction key: the chosen peg's jump that way, by a click on
+// the hole it lands on; nothing where that hole is off the board or holds a
+// peg, without a chosen peg, or while a panel is open.
+TEST_F(KeyTest, ShiftWithADirectionJumpsTheChosenPegThatWay) {
+  const auto shifted = [](ui::Key k) { return ui::KeyPress{k, 0, true}; };
+  struct Case {
+    const BoardKind* board;
+    int peg;  // the hole of the peg chosen first; 0: none
+    std::vector<ui::KeyPress> before;
+    ui::Key key;
+    int to;  // the hole jumped to; 0: no jump
+  };
+  using K = ui::Key;
+  // clang-format off
+  const Case cases[] = {
+      {&kCrossBoard, 15, {}, K::Right, 17},
+      {&kCrossBoard, 29, {}, K::Up, 17},
+      {&kCrossBoard, 0, {}, K::Right, 0},                     // no peg chosen
+      {&kCrossBoard, 15, {}, K::Left, 0},                     // off the board
+      {&kCrossBoard, 15, {}, K::Down, 0},                     // no hole there
+      {&kCrossBoard, 3, {}, K::Down, 0},                      // a peg on the hole
+      {&kCrossBoard, 15, {}, K::Home, 0},                     // the Cross has no slopes
+      {&kCrossBoard, 15, {ui::KeyPress{K::F1}}, K::Right, 0},  // the help is open
+      {&kTriangleBoard, 4, {}, K::Right, 0},                  // along the row: a peg there
+      {&kTriangleBoard, 12, {}, K::Up, 5},                    // up to the right, as the arrow goes
+      {&kTriangleBoard, 12, {}, K::PageUp, 5},
+      {&kTriangleBoard, 14, {}, K::Home, 5},                  // up to the left
+      {&kTriangleBoard, 14, {}, K::Up, 0},                    // up to the right: off the board
+      {&kTriangleBoard, 1, {}, K::End, 0},                    // down to the left: a peg there
+      {&kTriangleBoard, 1, {}, K::PageDown, 0},
+  };
+  // clang-format on
+  for (const Case& tc : cases) {
+    const std::string prefix = tc.board->holePrefix;
+    SCOPED_TRACE(prefix + std::to_string(tc.peg) + ", key " + std::to_string(int(tc.key)));
+    reopen();
+    clickOn(tc.board->startIcon);
+    tick();
+    if (tc.peg) clickOn(prefix + std::to_string(tc.peg));
+    tick();
+    for (const ui::KeyPress& k : tc.before) key(k);
+    const int pegs = gs().stonesLeft;
+    clicked.clear();
+    key(shifted(tc.key));
+    tick();
+    EXPECT_EQ(gs().stonesLeft, tc.to ? pegs - 1 : pegs);
+    EXPECT_EQ(clicked, tc.to ? Names{prefix + std::to_string(tc.to)} : Names{});
+    if (tc.to) {
+      EXPECT_EQ(cursor().hole(), tc.to) << "the ring goes with the peg";
+      EXPECT_EQ(ringShown()->anchor, &c(prefix + std::to_string(tc.to)));
+    }
+  }
 }
 
 // The cursor's steps: (board, hole, key) to the hole it then stands on.
@@ -489,7 +545,6 @@ TEST_F(KeyTest, KeysWhileTheErrorBoxShowsDoNothingToTheGame) {
 
 // The keyboard's focus: the stops of each screen in their order, Enter on
 // each, the focus going into a panel and back, the arrows and F10.
-using Names = std::vector<std::string>;
 Names operator+(Names a, const Names& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -918,6 +973,18 @@ class WonByKeys : public KeyTest, public ::testing::WithParamInterface<const Boa
     }
     return seen.count(to) ? seen[to] : std::vector<ui::Key>{};
   }
+  // Plays the board's winning line by the mouse from a fresh window.
+  void playByMouse(const std::string& scores = "0\r\n0\r\n") {
+    reopen(scores);
+    clickOn(board().startIcon);
+    tick();
+    for (auto [from, to] : solution()) {
+      clickOn(hole(from));
+      tick();
+      clickOn(hole(to));
+      tick();
+    }
+  }
   // Plays the board's winning line by keys alone from a fresh window; returns
   // the keys pressed. A jump is Enter on the peg, then the arrows to its
   // hole and Enter (Space on the Triangle), or Shift with its direction.
@@ -980,16 +1047,7 @@ class WonByKeys : public KeyTest, public ::testing::WithParamInterface<const Boa
 };
 
 TEST_P(WonByKeys, EndsAsTheMouseGameEnds) {
-  // By the mouse.
-  reopen();
-  clickOn(board().startIcon);
-  tick();
-  for (auto [from, to] : solution()) {
-    clickOn(hole(from));
-    tick();
-    clickOn(hole(to));
-    tick();
-  }
+  playByMouse();
   ASSERT_TRUE(shown("saveok"));
   clickOn("saveok");
   const Outcome byMouse = outcome();
@@ -1030,19 +1088,10 @@ TEST_P(WonByKeys, TheScorePanelOfAWonGameTakesEnterOnItsDefault) {
       const bool cross = GetParam() == &kCrossBoard;
       const std::string best = beaten ? "0" : cross ? "2550" : "1650";
       const std::string scores = cross ? "0\r\n" + best + "\r\n" : best + "\r\n0\r\n";
-      if (byKeys) {
+      if (byKeys)
         playByKeys(true, scores);
-      } else {
-        reopen(scores);
-        clickOn(board().startIcon);
-        tick();
-        for (auto [from, to] : solution()) {
-          clickOn(hole(from));
-          tick();
-          clickOn(hole(to));
-          tick();
-        }
-      }
+      else
+        playByMouse(scores);
       ASSERT_TRUE(shown("showscore"));
       ASSERT_EQ(shown("saveok"), beaten);
       const char* button = beaten ? "saveok" : "Image23";
