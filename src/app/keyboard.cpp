@@ -51,7 +51,7 @@ void Keyboard::key(const ui::KeyPress& k) {
   if (k.alt || (k.repeat && !isArrow(k.key))) return;
   if (k.key == ui::Key::Letter) return letter(k);
   if (k.ctrl) return;
-  if (k.shift && (isArrow(k.key) || isSlope(k.key))) return jump(k);
+  if (k.shift && (isArrow(k.key) || isSlope(k.key)) && jump(k)) return;
   switch (k.key) {
     case ui::Key::Backspace:
       return moveBack();
@@ -160,10 +160,10 @@ void Keyboard::arrow(ui::Key k) {
   focus_.toBoard();
 }
 
-void Keyboard::jump(const ui::KeyPress& k) {
-  if (focus_.overlayOpen() || welcomeShows()) return;
+bool Keyboard::jump(const ui::KeyPress& k) {
+  if (focus_.panelOpen()) return false;
   const bool triangle = ctx_.triangleActive();
-  if (!(triangle ? ctx_.gs.triangleSelected : ctx_.gs.crossSelected)) return;
+  if (!(triangle ? ctx_.gs.triangleSelected : ctx_.gs.crossSelected)) return false;
   // The ways, in holes across and rows down. Shift with an arrow jumps where
   // the arrow pressed twice takes the ring: on the Triangle Up and Down follow
   // the slope the ring follows (up to the right, down to the left), and the
@@ -185,7 +185,7 @@ void Keyboard::jump(const ui::KeyPress& k) {
   const Way* way = nullptr;
   for (const Way& w : kWays)
     if (w.key == k.key && w.triangle == triangle) way = &w;
-  if (!way) return;
+  if (!way) return false;
   // One step that way in the layout's pixels: on the Cross 48 each way; on
   // the Triangle 60 along a row, 30 across and 48 down along a slope.
   const int dx = way->across * (!triangle ? 48 : way->down == 0 ? 60 : 30);
@@ -199,14 +199,15 @@ void Keyboard::jump(const ui::KeyPress& k) {
   for (std::size_t i = 0; i < holes.size(); ++i)
     if (holes[i].left == peg.left() + 2 * dx && holes[i].top == peg.top() + 2 * dy)
       to = static_cast<int>(i) + 1;
-  if (to == 0) return;  // off the board
+  if (to == 0) return true;  // off the board: no jump, and the ring stays
   cursor_.moveTo(to);
   focus_.toBoard();
   // A peg on the hole would take the click: that is no jump, and the key
   // chooses no other peg.
   const ui::Control& hole = cursor_.holeControl();
-  if (ctx_.form.hitTest(ui::Form::centreX(hole), ui::Form::centreY(hole)) != &hole) return;
-  ctx_.form.activate(hole);
+  if (ctx_.form.hitTest(ui::Form::centreX(hole), ui::Form::centreY(hole)) == &hole)
+    ctx_.form.activate(hole);
+  return true;
 }
 
 void Keyboard::choose(Choice c) {

@@ -51,8 +51,10 @@ class Keyboard {
   void clickUnderCursor();
   void arrow(ui::Key k);
   // Shift with a direction key: the chosen peg's jump that way, by a click
-  // on the hole it lands on (the cursor goes there).
-  void jump(const ui::KeyPress& k);
+  // on the hole it lands on (the cursor goes there). False while no peg is
+  // chosen, a panel is open or the board has no such way: the key is then
+  // what it is without Shift.
+  bool jump(const ui::KeyPress& k);
   void choose(Choice c);
   void moveBack();
   void newGame();

@@ -241,7 +241,8 @@ TEST_F(KeyTest, TheWelcomePanelChoosesByArrowsAndTabAndStartsByEnter) {
 
 // Shift with a direction key: the chosen peg's jump that way, by a click on
 // the hole it lands on; nothing where that hole is off the board or holds a
-// peg, without a chosen peg, or while a panel is open.
+// peg. Without a chosen peg, or while a panel is open, Shift+arrow is the
+// arrow.
 TEST_F(KeyTest, ShiftWithADirectionJumpsTheChosenPegThatWay) {
   const auto shifted = [](ui::Key k) { return ui::KeyPress{k, 0, true}; };
   struct Case {
@@ -291,6 +292,19 @@ TEST_F(KeyTest, ShiftWithADirectionJumpsTheChosenPegThatWay) {
       EXPECT_EQ(ringShown()->anchor, &c(prefix + std::to_string(tc.to)));
     }
   }
+  // Shift+arrow as the arrow: the welcome panel's choice, the cursor's step
+  // with no peg chosen, the focus's step on an open panel.
+  reopen();
+  key(shifted(ui::Key::Right));
+  EXPECT_EQ(ringShown()->anchor, &c("Image15"));
+  key(ui::Key::Enter);
+  key(shifted(ui::Key::Up));
+  key(shifted(ui::Key::Up));
+  EXPECT_EQ(cursor().hole(), 10);
+  key(ui::Key::F1);
+  key(shifted(ui::Key::Down));
+  EXPECT_EQ(form().focused(), &c("Image9"));
+  EXPECT_EQ(cursor().hole(), 10);
 }
 
 // The cursor's steps: (board, hole, key) to the hole it then stands on.
