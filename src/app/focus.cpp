@@ -106,7 +106,8 @@ const std::vector<Focus::Group>& Focus::groups() const {
     groups_.push_back(std::move(group));
   }
   for (game::Board b : {game::Board::Cross, game::Board::Triangle}) {
-    for (int n = 1; n <= game::holeCount(b); ++n) holes_[&ctx_.control(holeName(b, n))] = {b, n};
+    for (int n = 1; n <= game::holeCount(b); ++n)
+      holes_[&ctx_.control(holeName(b, n))] = {b, n};
     middle_[b == game::Board::Triangle] =
         &ctx_.control(holeName(b, game::centreHole(cursor_.holes(b))));
   }
@@ -128,7 +129,8 @@ std::pair<game::Board, int> Focus::holeOf(const ui::Control* c) const {
 ui::Control* Focus::boardStop() const {
   groups();
   const game::Board b = cursor_.activeBoard();
-  if (cursor_.board() == b && cursor_.hole() > 0) return &ctx_.control(holeName(b, cursor_.hole()));
+  if (cursor_.board() == b && cursor_.hole() > 0)
+    return &ctx_.control(holeName(b, cursor_.hole()));
   return middle_[b == game::Board::Triangle];
 }
 
