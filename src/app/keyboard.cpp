@@ -104,14 +104,18 @@ void Keyboard::enter(bool space) {
 
 void Keyboard::panelKey(bool space) {
   // A focus that shows took Enter and Space already (the form clicks it); here
-  // it does not show, or lies on no control a click reaches. A stop that
-  // keeps it still (a click on the board hid its ring) takes the key, else
-  // the panel's default does; the sending form is sent by Enter alone.
-  if (!space && topmostPanel() == ctx_.form.find("sendonline")) {
+  // it does not show, or lies on no control a click reaches. A stop of the
+  // panel that keeps it still (a click on the board hid its ring) takes the
+  // key, else the panel's default does; the sending form is sent by Enter
+  // alone.
+  ui::Control* top = topmostPanel();
+  if (!space && top == ctx_.form.find("sendonline")) {
     press("send");
     return;
   }
-  ui::Control* target = focus_.onOtherStop() ? ctx_.form.focused() : panelDefault();
+  ui::Control* focused = ctx_.form.focused();
+  const bool onPanel = focused && focused->parent() == top && focus_.onOtherStop();
+  ui::Control* target = onPanel ? focused : panelDefault();
   if (space && target == &ctx_.control("send")) return;
   if (target && !target->focusable()) ctx_.form.activate(*target);
 }
