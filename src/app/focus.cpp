@@ -174,9 +174,11 @@ std::vector<ui::Control*> Focus::openPanels() const {
 std::vector<ui::FocusStop> Focus::stops() const {
   std::vector<ui::FocusStop> out;
   std::vector<ui::Control*> panels = openPanels();
+  const bool overlay = overlayOpen();
   panels.push_back(nullptr);  // the window's, last
   for (const ui::Control* p : panels)
-    for (const Stop& s : groupOf(p)->stops) out.push_back(stopOf(s));
+    for (const Stop& s : groupOf(p)->stops)
+      if (!(overlay && s.ring == Ring::Board)) out.push_back(stopOf(s));
   return out;
 }
 
@@ -191,6 +193,13 @@ ui::Control* Focus::firstStop(const ui::Control* panel) const {
 }
 
 bool Focus::panelOpen() const { return !openPanels().empty(); }
+
+bool Focus::overlayOpen() const {
+  const ui::Control& welcome = ctx_.control("welcome");
+  for (const ui::Control* p : openPanels())
+    if (p != &welcome) return true;
+  return false;
+}
 
 bool Focus::onBoard() const {
   const ui::Control* f = ctx_.form.focused();
@@ -258,6 +267,15 @@ void Focus::entered(ui::Control* panel, ui::Control* was) {
 void Focus::left(ui::Control* panel, ui::Control* top) {
   ui::Control* target = nullptr;
   if (auto it = returnTo_.find(panel); it != returnTo_.end()) target = it->second;
+  // A panel that closed with this one (the best scores, as a send closes the
+  // sending form opened from them): where that one came from, as Escape on
+  // each in turn would have taken it.
+  for (int hops = 0; target && !target->showing() && hops < 8; ++hops) {
+    const ui::Control* under = target->parent();
+    while (under && !returnTo_.count(under)) under = under->parent();
+    if (!under) break;
+    target = returnTo_[under];
+  }
   if (target && holeOf(target).second > 0) target = boardStop();
   bool stop = false;
   if (target && reachable(target))
@@ -275,9 +293,11 @@ void Focus::place(ui::Control* c) {
 void Focus::followBoard() {
   ui::Form& form = ctx_.form;
   const ui::Control* f = form.focused();
-  // A hint put the cursor's ring on a hole: the focus goes there.
+  // A hint put the cursor's ring on a hole: the focus goes there, unless a
+  // panel is open, which keeps the keys.
   const ui::Overlay* overlay = ctx_.services().overlay;
-  if (cursor_.usable() && overlay && overlay->ring().anchor == &cursor_.holeControl()) {
+  if (!overlayOpen() && cursor_.usable() && overlay &&
+      overlay->ring().anchor == &cursor_.holeControl()) {
     if (f != &cursor_.holeControl() || !form.focusShown()) form.showFocus(boardStop());
     return;
   }

@@ -19,8 +19,9 @@ class Focus {
 
   // The stops of what shows (the form's focusStops): those of each open
   // panel that has its own, the topmost panel first, then the window's:
-  // the board words, the board, the move-back arrow, the MENU button, the
-  // menu's entries, the save-score button and the flags. The form walks
+  // the board words, the board (not while an overlay panel is open), the
+  // move-back arrow, the MENU button, the menu's entries, the save-score
+  // button and the flags. The form walks
   // those of them that a click at their centre reaches.
   std::vector<ui::FocusStop> stops() const;
 
@@ -38,6 +39,10 @@ class Focus {
   bool onOtherStop() const;
   // Whether a panel with stops of its own is open.
   bool panelOpen() const;
+  // Whether one of the overlay panels is open (help, about, the score panel,
+  // the best scores, the sending form). The board then takes no key: it is
+  // no stop, and a hint's ring does not bring the focus to it.
+  bool overlayOpen() const;
   // The focus, shown, to the hole under the cursor.
   void toBoard();
   // The focus, shown, to the menu's first entry, or to the MENU button while

@@ -18,22 +18,40 @@ bool isArrow(ui::Key k) {
   return k == ui::Key::Left || k == ui::Key::Right || k == ui::Key::Up || k == ui::Key::Down;
 }
 
+// A key that a text box has no use for: it acts from the box too.
+bool dialogKey(const ui::KeyPress& k) {
+  if (k.alt) return false;
+  if (k.key == ui::Key::Letter)
+    return k.ctrl && (k.letter == 'n' || k.letter == 'q' || k.letter == 's');
+  return !k.ctrl && (k.key == ui::Key::Escape || k.key == ui::Key::F1 || k.key == ui::Key::F2 ||
+                     k.key == ui::Key::F10);
+}
+
+// The keys of the slopes, laid out as on the keypad (7, 9, 1, 3).
+bool isSlope(ui::Key k) {
+  return k == ui::Key::Home || k == ui::Key::PageUp || k == ui::Key::End || k == ui::Key::PageDown;
+}
+
 }  // namespace
 
 void Keyboard::key(const ui::KeyPress& k) {
   const ui::Control* focus = ctx_.form.focused();
   if (focus && focus->kind() == ui::Kind::Edit) {
-    // An edit box keeps every key; only Enter sends the form it lies on, and
-    // Up and Down move the focus on.
+    // An edit box keeps every key it uses; Enter sends the form it lies on,
+    // and Up and Down move the focus on. As in a desktop dialog, the keys a
+    // text box has no use for act as from the form's other controls: Escape
+    // closes the form, the function keys and Ctrl+N, Ctrl+Q and Ctrl+S do
+    // what they do everywhere (Ctrl+Z and Backspace stay the box's).
     if (k.key == ui::Key::Enter && !k.repeat && topmostPanel() == ctx_.form.find("sendonline"))
       press("send");
     if ((k.key == ui::Key::Up || k.key == ui::Key::Down) && !k.alt && !k.ctrl)
       focus_.step(k.key == ui::Key::Up);
-    return;
+    if (!dialogKey(k)) return;
   }
   if (k.alt || (k.repeat && !isArrow(k.key))) return;
   if (k.key == ui::Key::Letter) return letter(k);
   if (k.ctrl) return;
+  if (k.shift && (isArrow(k.key) || isSlope(k.key)) && jump(k)) return;
   switch (k.key) {
     case ui::Key::Backspace:
       return moveBack();
@@ -46,9 +64,9 @@ void Keyboard::key(const ui::KeyPress& k) {
     case ui::Key::Escape:
       return closeTopmostPanel();
     case ui::Key::Enter:
-      return enter();
+      return enter(false);
     case ui::Key::Space:
-      return clickUnderCursor();
+      return enter(true);
     case ui::Key::Tab:  // the form walks the stops
       return;
     default:
@@ -74,22 +92,43 @@ void Keyboard::letter(const ui::KeyPress& k) {
   }
   if (k.letter == 'm') switchMusic();
   if (k.letter == 's') switchSounds();
-  if (k.letter == 'h' && onHint) onHint();
+  if (k.letter == 'h' && onHint && !focus_.panelOpen()) onHint();
   if (k.letter == 'v' && onSpeech) onSpeech();
   if (k.letter == 'i' && onInfo) onInfo();
 }
 
-void Keyboard::enter() {
+void Keyboard::enter(bool space) {
+  if (focus_.overlayOpen()) return panelKey(space);
+  clickUnderCursor();
+}
+
+void Keyboard::panelKey(bool space) {
+  // A focus that shows took Enter and Space already (the form clicks it); here
+  // it does not show, or lies on no control a click reaches. A stop of the
+  // panel that keeps it still (a click on the board hid its ring) takes the
+  // key, else the panel's default does; the sending form is sent by Enter
+  // alone.
   ui::Control* top = topmostPanel();
-  if (top && top == ctx_.form.find("sendonline")) {
+  if (!space && top == ctx_.form.find("sendonline")) {
     press("send");
     return;
   }
-  if (top && top == ctx_.form.find("showscore") && ctx_.control("saveok").showing()) {
-    press("saveok");
-    return;
-  }
-  clickUnderCursor();
+  ui::Control* focused = ctx_.form.focused();
+  const bool onPanel = focused && focused->parent() == top && focus_.onOtherStop();
+  ui::Control* target = onPanel ? focused : panelDefault();
+  if (space && target == &ctx_.control("send")) return;
+  if (target && !target->focusable()) ctx_.form.activate(*target);
+}
+
+ui::Control* Keyboard::panelDefault() const {
+  ui::Control* top = topmostPanel();
+  if (!top) return nullptr;
+  if (top == ctx_.form.find("sendonline")) return &ctx_.control("send");
+  if (top == ctx_.form.find("showscore") && ui::reachableAtCentre(ctx_.control("saveok")))
+    return &ctx_.control("saveok");
+  for (const Closer& c : kClosers)
+    if (ctx_.form.find(c.panel) == top) return &ctx_.control(c.close);
+  return nullptr;
 }
 
 void Keyboard::clickUnderCursor() {
@@ -107,6 +146,11 @@ void Keyboard::arrow(ui::Key k) {
       choose(k == ui::Key::Left ? Choice::Triangle : Choice::Cross);
     return;
   }
+  // While a panel is open the arrows walk the stops: the cursor waits.
+  if (focus_.overlayOpen()) {
+    if (ctx_.form.focusShown() && focus_.onOtherStop()) return focus_.step(back);
+    return focus_.show();
+  }
   // Off the board the arrows walk the stops; the first one after the mouse
   // shows the focus where it is on an open panel.
   if (!focus_.onBoard()) {
@@ -118,6 +162,56 @@ void Keyboard::arrow(ui::Key k) {
                : k == ui::Key::Up    ? game::Step::Up
                                      : game::Step::Down);
   focus_.toBoard();
+}
+
+bool Keyboard::jump(const ui::KeyPress& k) {
+  if (focus_.panelOpen()) return false;
+  const bool triangle = ctx_.triangleActive();
+  if (!(triangle ? ctx_.gs.triangleSelected : ctx_.gs.crossSelected)) return false;
+  // The ways, in holes across and rows down. Shift with an arrow jumps where
+  // the arrow pressed twice takes the ring: on the Triangle Up and Down follow
+  // the slope the ring follows (up to the right, down to the left), and the
+  // keypad's corners take the four slopes (Home up to the left, Page Up up to
+  // the right, End down to the left, Page Down down to the right).
+  struct Way {
+    ui::Key key;
+    bool triangle;
+    int across, down;
+  };
+  static constexpr Way kWays[] = {
+      {ui::Key::Left, false, -1, 0}, {ui::Key::Right, false, 1, 0},
+      {ui::Key::Up, false, 0, -1},   {ui::Key::Down, false, 0, 1},
+      {ui::Key::Left, true, -1, 0},  {ui::Key::Right, true, 1, 0},
+      {ui::Key::Up, true, 1, -1},    {ui::Key::Down, true, -1, 1},
+      {ui::Key::Home, true, -1, -1}, {ui::Key::PageUp, true, 1, -1},
+      {ui::Key::End, true, -1, 1},   {ui::Key::PageDown, true, 1, 1},
+  };
+  const Way* way = nullptr;
+  for (const Way& w : kWays)
+    if (w.key == k.key && w.triangle == triangle) way = &w;
+  if (!way) return false;
+  // One step that way in the layout's pixels: on the Cross 48 each way; on
+  // the Triangle 60 along a row, 30 across and 48 down along a slope.
+  const int dx = way->across * (!triangle ? 48 : way->down == 0 ? 60 : 30);
+  const int dy = way->down * 48;
+  const int pegNumber = triangle ? ctx_.gs.triangleSelectedPeg : ctx_.gs.crossSelectedPeg;
+  const ui::Control& peg =
+      ctx_.control((triangle ? "smallb" : "small") + std::to_string(pegNumber));
+  const std::vector<game::Place> holes =
+      cursor_.holes(triangle ? game::Board::Triangle : game::Board::Cross);
+  int to = 0;
+  for (std::size_t i = 0; i < holes.size(); ++i)
+    if (holes[i].left == peg.left() + 2 * dx && holes[i].top == peg.top() + 2 * dy)
+      to = static_cast<int>(i) + 1;
+  if (to == 0) return true;  // off the board: no jump, and the ring stays
+  cursor_.moveTo(to);
+  focus_.toBoard();
+  // A peg on the hole would take the click: that is no jump, and the key
+  // chooses no other peg.
+  const ui::Control& hole = cursor_.holeControl();
+  if (ctx_.form.hitTest(ui::Form::centreX(hole), ui::Form::centreY(hole)) == &hole)
+    ctx_.form.activate(hole);
+  return true;
 }
 
 void Keyboard::choose(Choice c) {

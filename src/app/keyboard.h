@@ -4,7 +4,9 @@
 // of the welcome panel) a click through the hit test at its centre, else
 // the named control's own click handler through the window's dispatch, and
 // only where a mouse click could reach that control. No handler has a
-// second path. The gamepad's buttons arrive as the same keys.
+// second path. While an overlay panel is open the board takes no key: the
+// hole cursor and H wait, and Enter and Space go to the panel. The gamepad's
+// buttons arrive as the same keys.
 #include <functional>
 
 #include "app/focus.h"
@@ -37,9 +39,22 @@ class Keyboard {
   enum class Choice { Triangle, Cross };
 
   void letter(const ui::KeyPress& k);
-  void enter();
+  // Enter (space false) and Space.
+  void enter(bool space);
+  // Enter and Space while an overlay panel is open: the focused control, or
+  // the panel's default (panelDefault).
+  void panelKey(bool space);
+  // The topmost overlay panel's default control: the store button while the
+  // score panel offers to store, the sending form's SEND, else the panel's
+  // close picture.
+  ui::Control* panelDefault() const;
   void clickUnderCursor();
   void arrow(ui::Key k);
+  // Shift with a direction key: the chosen peg's jump that way, by a click
+  // on the hole it lands on (the cursor goes there). False while no peg is
+  // chosen, a panel is open or the board has no such way: the key is then
+  // what it is without Shift.
+  bool jump(const ui::KeyPress& k);
   void choose(Choice c);
   void moveBack();
   void newGame();

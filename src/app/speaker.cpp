@@ -298,24 +298,25 @@ std::vector<std::string> Speaker::describe(const Look& before, const Look& now,
 
   // The end of a game: the monitor stops itself and shows the score panel.
   const bool won = before.monitor && !now.monitor && now.showscore;
-  if (won) out.push_back(pick(l, "Vyhráli jste! ", "You won! ") + scorePanelText(ctx_, l));
+  const bool pad = ctx_.form.padInput();
+  if (won) out.push_back(pick(l, "Vyhráli jste! ", "You won! ") + scorePanelText(ctx_, l, pad));
 
   bool opened = false;
   for (const PanelSeen& p : kPanels) {
     if (before.*p.seen || !(now.*p.seen)) continue;
     opened = true;
     const std::string name = p.name;
-    if (name == "showscore" && !won) out.push_back(scorePanelText(ctx_, l));
+    if (name == "showscore" && !won) out.push_back(scorePanelText(ctx_, l, pad));
     if (name == "best") out.push_back(bestPanelText(ctx_, l));
     if (name == "menubig") out.push_back(menuText(ctx_, l));
     if (name == "help")
-      out.push_back(helpText(now.helpCzech ? Language::Czech : Language::English));
+      out.push_back(helpText(now.helpCzech ? Language::Czech : Language::English, pad));
     if (name == "about") out.push_back(aboutText(l));
-    if (name == "sendonline") out.push_back(sendPanelText(l));
+    if (name == "sendonline") out.push_back(sendPanelText(l, pad));
   }
   // The help page's language, chosen on the help panel.
   if (now.help && before.help && now.helpCzech != before.helpCzech)
-    out.push_back(helpText(now.helpCzech ? Language::Czech : Language::English));
+    out.push_back(helpText(now.helpCzech ? Language::Czech : Language::English, pad));
   if (!opened) {
     if (isOneOf(clicked, {"saveok"}) && before.showscore && !now.showscore)
       out.push_back(pick(l, "Skóre uloženo.", "Score stored."));
@@ -378,7 +379,8 @@ void Speaker::boardClick(std::vector<std::string>& out, const Look& before, cons
 
 std::string Speaker::frontText() const {
   const Language l = language();
-  if (ctx_.control("welcome").visible()) return welcomeText(l);
+  const bool pad = ctx_.form.padInput();
+  if (ctx_.control("welcome").visible()) return welcomeText(l, pad);
   // The panel in front, else the game.
   const char* front = nullptr;
   for (const char* p : {"help", "showscore", "best", "about", "sendonline"})
@@ -386,11 +388,11 @@ std::string Speaker::frontText() const {
   if (!front) return infoText(ctx_, l);
   const std::string name = front;
   if (name == "help")
-    return helpText(ctx_.control("helpcz").visible() ? Language::Czech : Language::English);
-  if (name == "showscore") return scorePanelText(ctx_, l);
+    return helpText(ctx_.control("helpcz").visible() ? Language::Czech : Language::English, pad);
+  if (name == "showscore") return scorePanelText(ctx_, l, pad);
   if (name == "best") return bestPanelText(ctx_, l);
   if (name == "about") return aboutText(l);
-  return sendPanelText(l);
+  return sendPanelText(l, pad);
 }
 
 }  // namespace app

@@ -152,8 +152,7 @@ std::string holeText(const core::Context& ctx, Board board, int hole, Language l
   text += pick(l, ", kámen", ", peg");
   const bool selected = board == Board::Cross ? ctx.gs.crossSelected : ctx.gs.triangleSelected;
   const int chosen = board == Board::Cross ? ctx.gs.crossSelectedPeg : ctx.gs.triangleSelectedPeg;
-  if (selected && peg == pegName(board, chosen))
-    text += pick(l, ", vybraný", ", selected");
+  if (selected && peg == pegName(board, chosen)) text += pick(l, ", vybraný", ", selected");
   return text + ".";
 }
 
@@ -214,7 +213,14 @@ std::string scoreAndPegs(int score, int stones, Language l) {
 
 std::string boardName(Board b) { return b == Board::Triangle ? "Triangle" : "Cross"; }
 
-std::string welcomeText(Language l) {
+std::string welcomeText(Language l, bool pad) {
+  if (pad)
+    return pick(l,
+                "Tiberlund, solitér. Vyberte hru: vlevo na ovladači Triangle, vpravo Cross, "
+                "potom A. Stisk levé páčky řekne stav hry, stisk pravé páčky vypne řeč.",
+                "Tiberlund, peg solitaire. Choose the game: left on the pad for the Triangle, "
+                "right for the Cross, then A. Pressing the left stick tells the state of the "
+                "game, pressing the right stick turns speech off.");
   return pick(l,
               "Tiberlund, solitér. Vyberte hru: šipka vlevo Triangle, šipka vpravo Cross, "
               "potom Enter. Klávesa I řekne stav hry, V vypne řeč.",
@@ -223,25 +229,38 @@ std::string welcomeText(Language l) {
               "speech off.");
 }
 
-std::string helpText(Language page) {
-  return pick(page,
-              "Nápověda. Cíl hry: skoky odebírejte kameny, až na desce zůstane jediný. Vyberte "
-              "kámen a pak volnou díru o dvě místa dál: kámen přeskočí souseda a ten z desky "
-              "zmizí. Každý skok dává 50 bodů, poslední kámen přidá 1000 bodů. Dvě desky: kříž "
-              "má 33 děr a 32 kamenů, skáče se vodorovně a svisle. Trojúhelník má 15 děr a 14 "
-              "kamenů, skáče se podél řad i šikmo. Klávesy: šipky posouvají kurzor po desce, "
-              "Enter nebo mezerník vybere kámen a skočí, Backspace vrátí poslední skok, H "
-              "napoví, I řekne stav hry, Control S ukáže skóre a Enter ho uloží, F2 začne "
-              "novou hru, Escape zavře panel.",
-              "Help. The aim: remove pegs by jumping until only one is left on the board. Choose "
-              "a peg, then a free hole two places away: the peg jumps over its neighbour, which "
-              "leaves the board. Each jump scores 50 points; the last peg adds 1000. Two boards: "
-              "the Cross has 33 holes and 32 pegs; pegs jump across and up or down. The "
-              "Triangle has 15 holes and 14 pegs; pegs jump along its rows and its slopes. "
-              "Keys: the arrows move the cursor on the board, Enter or Space chooses a peg and "
-              "jumps, Backspace takes back the last jump, H gives a hint, I tells the state of "
-              "the game, Control S shows the score and Enter stores it, F2 starts a new game, "
-              "Escape closes a panel.");
+std::string helpText(Language page, bool pad) {
+  const std::string rules =
+      pick(page,
+           "Nápověda. Cíl hry: skoky odebírejte kameny, až na desce zůstane jediný. Vyberte "
+           "kámen a pak volnou díru o dvě místa dál: kámen přeskočí souseda a ten z desky "
+           "zmizí. Každý skok dává 50 bodů, poslední kámen přidá 1000 bodů. Dvě desky: kříž "
+           "má 33 děr a 32 kamenů, skáče se vodorovně a svisle. Trojúhelník má 15 děr a 14 "
+           "kamenů, skáče se podél řad i šikmo. ",
+           "Help. The aim: remove pegs by jumping until only one is left on the board. Choose "
+           "a peg, then a free hole two places away: the peg jumps over its neighbour, which "
+           "leaves the board. Each jump scores 50 points; the last peg adds 1000. Two boards: "
+           "the Cross has 33 holes and 32 pegs; pegs jump across and up or down. The "
+           "Triangle has 15 holes and 14 pegs; pegs jump along its rows and its slopes. ");
+  if (pad)
+    return rules + pick(page,
+                        "Tlačítka: šipky ovladače posouvají kurzor po desce, A vybere kámen a "
+                        "skočí, B vrátí poslední skok, X nebo Y napoví, stisk levé páčky řekne "
+                        "stav hry, Start začne novou hru, Guide zavře panel.",
+                        "Buttons: the pad's arrows move the cursor on the board, A chooses a peg "
+                        "and jumps, B takes back the last jump, X or Y gives a hint, pressing "
+                        "the left stick tells the state of the game, Start starts a new game, "
+                        "Guide closes a panel.");
+  return rules + pick(page,
+                      "Klávesy: šipky posouvají kurzor po desce, Enter nebo mezerník vybere "
+                      "kámen a skočí, Shift se šipkou skočí vybraným kamenem tím směrem, "
+                      "Backspace vrátí poslední skok, H napoví, I řekne stav hry, Control S "
+                      "ukáže skóre a Enter ho uloží, F2 začne novou hru, Escape zavře panel.",
+                      "Keys: the arrows move the cursor on the board, Enter or Space chooses a "
+                      "peg and jumps, Shift with an arrow jumps the chosen peg that way, "
+                      "Backspace takes back the last jump, H gives a hint, I tells the state "
+                      "of the game, Control S shows the score and Enter stores it, F2 starts a "
+                      "new game, Escape closes a panel.");
 }
 
 std::string aboutText(Language l) {
@@ -268,10 +287,12 @@ std::string menuText(const core::Context& ctx, Language l) {
   return text + ".";
 }
 
-std::string scorePanelText(const core::Context& ctx, Language l) {
+std::string scorePanelText(const core::Context& ctx, Language l, bool pad) {
   std::string text = pick(l, "Skóre ", "Score ") + caption(ctx, "aktual") +
                      pick(l, ". Nejlepší skóre: Triangle ", ". Best scores: Triangle ") +
                      caption(ctx, "trscore") + ", Cross " + caption(ctx, "crscore") + ". ";
+  if (pad && ctx.control("saveok").visible())
+    return text + pick(l, "Nový rekord: A ho uloží.", "A new best: A stores it.");
   return text + (ctx.control("saveok").visible()
                      ? pick(l, "Nový rekord: Enter ho uloží.", "A new best: Enter stores it.")
                      : pick(l, "Rekord desky nepřekonán.", "Not above the board's best."));
@@ -282,7 +303,14 @@ std::string bestPanelText(const core::Context& ctx, Language l) {
          ", Cross " + caption(ctx, "bestcr") + ".";
 }
 
-std::string sendPanelText(Language l) {
+std::string sendPanelText(Language l, bool pad) {
+  if (pad)
+    return pick(l,
+                "Odeslání skóre e-mailem. Přezdívku, e-mail a server SMTP napište na "
+                "klávesnici. Tlačítka na ramenou přecházejí mezi poli, A odešle.",
+                "Sending the scores by e-mail. Type the nickname, the e-mail and the SMTP "
+                "server on the keyboard. The shoulder buttons move between the fields, A "
+                "sends.");
   return pick(l,
               "Odeslání skóre e-mailem. Vyplňte přezdívku, e-mail a server SMTP, zvolte desky "
               "a odešlete Enterem. Tabulátor přechází mezi poli.",

@@ -53,14 +53,15 @@ std::string scoreAndPegs(int score, int stones, Language l);
 // The board's name: "Triangle", "Cross".
 std::string boardName(game::Board b);
 
-// Texts said as a panel opens.
-std::string welcomeText(Language l);
-std::string helpText(Language pageLanguage);
+// Texts said as a panel opens. Those that name keys name the gamepad's
+// buttons instead when `pad` says the last input came from a gamepad.
+std::string welcomeText(Language l, bool pad = false);
+std::string helpText(Language pageLanguage, bool pad = false);
 std::string aboutText(Language l);
 std::string menuText(const core::Context& ctx, Language l);
-std::string scorePanelText(const core::Context& ctx, Language l);
+std::string scorePanelText(const core::Context& ctx, Language l, bool pad = false);
 std::string bestPanelText(const core::Context& ctx, Language l);
-std::string sendPanelText(Language l);
+std::string sendPanelText(Language l, bool pad = false);
 // The name of a panel in "Zavřeno: …" / "Closed: …".
 std::string panelName(const std::string& panel, Language l);
 

@@ -204,6 +204,8 @@ enum class Key {
   Right,
   Home,
   End,
+  PageUp,
+  PageDown,
   Backspace,
   Delete,
   Tab,
@@ -227,6 +229,7 @@ struct KeyPress {
   bool ctrl = false;
   bool alt = false;
   bool repeat = false;  // sent again while the key is held down
+  bool pad = false;     // made by a gamepad's button or stick
 };
 
 // A one-line edit box holding UTF-8 text, with a caret and a selection.

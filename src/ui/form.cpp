@@ -86,6 +86,7 @@ void Form::pointerPressed() {
 }
 
 void Form::mouseDown(int x, int y, MouseButton button) {
+  padInput_ = false;
   pointerPressed();
   buttonDown(x, y, button);
 }
@@ -226,6 +227,7 @@ void Form::forget(Control* c) {
 }
 
 void Form::key(const KeyPress& k) {
+  padInput_ = k.pad;
   if (errorShowing()) return;
   if (focused_ && !focused_->showing()) focused_ = nullptr;
   if (k.key == Key::Tab) {
@@ -247,7 +249,8 @@ void Form::key(const KeyPress& k) {
              (k.key == Key::Enter || k.key == Key::Space) && !k.ctrl && !k.alt && !k.repeat &&
              reachableAtCentre(*focused_)) {
     activity_ = true;
-    return activate(*focused_);
+    activate(*focused_);
+    return;
   }
   if (pressButton(k.key)) return;
   if (onKey) guarded(onKey, k);
@@ -269,10 +272,12 @@ bool Form::pressButton(Key k) {
   return true;
 }
 
-void Form::activate(const Control& c) {
+bool Form::activate(const Control& c) {
+  if (!reachableAtCentre(c)) return false;
   const int x = centreX(c), y = centreY(c);
   buttonDown(x, y, MouseButton::Left);
   mouseUp(x, y, MouseButton::Left);
+  return true;
 }
 
 bool Form::press(Control& c) {
@@ -303,6 +308,7 @@ bool reachableAtCentre(const Control& c) {
 bool Overlay::Ring::shows() const { return anchor && reachableAtCentre(*anchor); }
 
 void Form::textInput(std::string_view utf8) {
+  padInput_ = false;
   if (errorShowing()) return;
   if (focused_ && !focused_->showing()) focused_ = nullptr;
   if (!focused_ || focused_->kind() != Kind::Edit) return;

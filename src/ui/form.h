@@ -102,6 +102,9 @@ class Form : public Control {
   void key(const KeyPress& k);
   void textInput(std::string_view utf8);
   std::function<void(const KeyPress&)> onKey;
+  // Whether the last input was a key that a gamepad made (KeyPress::pad), not
+  // a key of the keyboard, typed text or a mouse press.
+  bool padInput() const { return padInput_; }
   // Runs at every press of a mouse button on the window, before the press is
   // routed (also a press that drags the window).
   void pointerPressed();
@@ -146,8 +149,10 @@ class Form : public Control {
   // control hides: the focus then just goes).
   std::function<void()> onFocusChange;
   // Clicks at the centre of a control's box through the hit test, as a key
-  // does: no mouse press is reported (onPointerPress).
-  void activate(const Control& c);
+  // does: no mouse press is reported (onPointerPress). A key acts only where
+  // a click could: nothing happens (false) unless a click at the centre
+  // reaches the control (reachableAtCentre).
+  bool activate(const Control& c);
 
   // Runs a handler; an exception escaping it stops the handler there and is
   // shown in the error box. Every input handler goes through here.
@@ -220,6 +225,7 @@ class Form : public Control {
   Control* rightPressed_ = nullptr;
   Control* focused_ = nullptr;
   bool focusShown_ = false;
+  bool padInput_ = false;
   const Control* ringOf_ = nullptr;  // the control whose ring the focus set
   Control* dragControl_ = nullptr;
   int errorShowing_ = 0;

@@ -36,6 +36,8 @@ std::string describe(const std::optional<ui::KeyPress>& k) {
       return s + "Tab";
     case ui::Key::F10:
       return s + "F10";
+    case ui::Key::Escape:
+      return s + "Escape";
     case ui::Key::Left:
       return s + "Left";
     case ui::Key::Right:
@@ -65,8 +67,10 @@ TEST(PadKeys, EachButtonIsTheKeyOfTheKeyboardItStandsFor) {
       {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "Right"},
       {SDL_CONTROLLER_BUTTON_DPAD_UP, "Up"},
       {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "Down"},
-      {SDL_CONTROLLER_BUTTON_GUIDE, "-"},
-      {SDL_CONTROLLER_BUTTON_LEFTSTICK, "-"},
+      {SDL_CONTROLLER_BUTTON_GUIDE, "Escape"},
+      {SDL_CONTROLLER_BUTTON_LEFTSTICK, "i"},
+      {SDL_CONTROLLER_BUTTON_RIGHTSTICK, "v"},
+      {SDL_CONTROLLER_BUTTON_MISC1, "-"},
   };
   for (auto [button, key] : cases) {
     PadKeys pad;
@@ -74,9 +78,11 @@ TEST(PadKeys, EachButtonIsTheKeyOfTheKeyboardItStandsFor) {
     EXPECT_EQ(describe(k), key) << button;
     if (k) {
       EXPECT_FALSE(k->repeat);
+      EXPECT_TRUE(k->pad) << "speech names the pad's buttons after it";
     }
     // Only the D-pad's directions repeat while held.
-    const bool arrow = button >= SDL_CONTROLLER_BUTTON_DPAD_UP;
+    const bool arrow =
+        button >= SDL_CONTROLLER_BUTTON_DPAD_UP && button <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
     EXPECT_EQ(pad.due(), arrow ? PadKeys::kDelayMs : -1) << button;
   }
 }
@@ -157,13 +163,21 @@ TEST(GamePads, OpenAControllerThatComesCloseItWhenItGoesAndGiveItsKeys) {
     SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
     pump();
     SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 0);
+    // The buttons once free: Guide and the sticks' presses.
+    for (int b : {SDL_CONTROLLER_BUTTON_GUIDE, SDL_CONTROLLER_BUTTON_LEFTSTICK,
+                  SDL_CONTROLLER_BUTTON_RIGHTSTICK}) {
+      SDL_JoystickSetVirtualButton(stick, b, 1);
+      pump();
+      SDL_JoystickSetVirtualButton(stick, b, 0);
+      pump();
+    }
     SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1);
     pump(1000);
     EXPECT_EQ(pads.due(), 1000 + platform::PadKeys::kDelayMs);
     EXPECT_EQ(describe(pads.repeat(1000 + platform::PadKeys::kDelayMs)), "Left");
     SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, 32767);
     pump();
-    EXPECT_EQ(keys, (std::vector<std::string>{"Enter", "Left", "Down"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"Enter", "Escape", "i", "v", "Left", "Down"}));
     // The gamepad goes while a direction is held: closed, nothing repeats.
     SDL_JoystickClose(stick);
     SDL_JoystickDetachVirtual(device);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +40,33 @@ TEST(KeyRing, IsARoundOrangeBandWithSoftEdgesAroundAHole) {
       ASSERT_EQ(p.at(x, y), p.at(41 - x, y)) << x << "," << y;
       ASSERT_EQ(p.at(x, y), p.at(x, 41 - y)) << x << "," << y;
     }
+}
+
+TEST(KeyRing, ShowsTwoTonesOnAnOrangeGroundToo) {
+  // Across the band at the middle of a box's top: a dark edge, the orange
+  // band, a white line, a dark edge; laid over an orange control's colour
+  // the ring still leaves a line much lighter and one much darker than it.
+  const Pixels p{111, 26, platform::ringPixels(111, 26, 1, 8)};
+  const int orange[3] = {255, 154, 46};
+  int lightest = 0, darkest = 0;  // the sum of channels against the orange's
+  bool white = false;
+  for (int y = 0; y < 7; ++y) {
+    const std::uint32_t px = p.at(55, y);
+    const int a = static_cast<int>(px >> 24);
+    int sum = 0;
+    for (int c = 0; c < 3; ++c) {
+      const int v = static_cast<int>(px >> (16 - 8 * c) & 0xFF);
+      sum += (v * a + orange[c] * (255 - a)) / 255 - orange[c];
+    }
+    lightest = std::max(lightest, sum);
+    darkest = std::min(darkest, sum);
+    white = white || (a == 255 && (px & 0xFFFFFF) == 0xFFFFFF);
+  }
+  EXPECT_TRUE(p.orange(55, 2));
+  EXPECT_TRUE(white);
+  EXPECT_GT(lightest, 250);
+  EXPECT_LT(darkest, -250);
+  EXPECT_EQ(p.alpha(55, 7), 0) << "the control itself stays whole";
 }
 
 TEST(KeyRing, RoundsTheEndsOfAWideBox) {

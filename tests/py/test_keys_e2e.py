@@ -7,9 +7,12 @@ chooses and jumps; Backspace takes the jump back; F1 and Escape open and
 close the help; Ctrl+S opens the score panel and Enter stores the score;
 Ctrl+Q quits. Each step is checked on the screen, the store in the score file.
 Tab walks the focus's ring to a menu entry, Enter opens its panel, Escape
-closes it and the ring is back on the entry.
+closes it and the ring is back on the entry. Shift+Down makes the chosen peg's
+jump in one key; with the score panel open a click on the board and H leave
+the board alone, and Enter stores the score.
 """
 import sys
+import time
 
 from e2e_support import MENU_AT, Run, cross_hole, main, match, picture, wait_for
 
@@ -134,6 +137,51 @@ def tab_to_a_menu_entry(checks):
                      ring_round_entry(shot, 1) == 4)
 
 
+def centre(n):
+    x, y = cross_hole(n)
+    return (x + 22, y + 22)
+
+
+def one_key_jump(checks):
+    with Run() as run:
+        run.xdotool("windowfocus", "--sync", run.wid)
+        run.keys("Right", "Return")
+        run.wait_gone("welcome", (27, 23), box=(20, 20, 460, 120), share=0.3)
+        # The cursor on 17, then on 5; Enter chooses the peg, Shift+Down jumps it over 10.
+        run.keys("Up", "Up", "Up", "Return", "shift+Down")
+        shot = settled(run, lambda s: peg_on(s, 17) > 0.97 and empty(s, 5))
+        checks.check("Shift+Down makes the chosen peg's jump", peg_on(shot, 17) > 0.97
+                     and empty(shot, 5) and empty(shot, 10), f"peg on 17 {peg_on(shot, 17):.2f}")
+        checks.check("the ring goes with the peg", ring_around(shot, 17) == 4)
+
+
+def a_panel_keeps_the_keys(checks):
+    with Run() as run:
+        run.xdotool("windowfocus", "--sync", run.wid)
+        run.keys("Right", "Return")
+        run.wait_gone("welcome", (27, 23), box=(20, 20, 460, 120), share=0.3)
+        # Eight jumps by the mouse: 400 points; the save-score button offers them.
+        for a, b in [(5, 17), (8, 10), (1, 9), (3, 1), (10, 8), (7, 9), (11, 3), (13, 11)]:
+            run.click(centre(a))
+            run.click(centre(b))
+        run.click((410 + 53, 185 + 11))
+        seen = run.wait_shows("save_ok", (88 + 209, 112 + 80))
+        checks.check("the score panel offers to store", seen >= 0.98, f"{seen:.2f}")
+        # A click on the board left of the panel, H: the hint waits for the
+        # panel to close, and Enter stores the score.
+        run.click(centre(7))
+        run.keys("h")
+        time.sleep(0.5)
+        run.keys("Return")
+        ok = wait_for(lambda: run.read("data/score.dat") == b"0\r\n400\r\n", timeout=5)
+        checks.check("Enter stores the score", ok, repr(run.read("data/score.dat")))
+        shot = settled(run, lambda s: not run.shows("score_panel", (88, 112), box=(0, 0, 200, 30),
+                                                    share=0.3, shot=s))
+        checks.check("and no jump was played behind the panel",
+                     empty(shot, 7) and peg_on(shot, 14) > 0.97 and peg_on(shot, 21) > 0.97,
+                     f"pegs on 14 and 21: {peg_on(shot, 14):.2f}, {peg_on(shot, 21):.2f}")
+
+
 def quit_from_the_welcome_panel(checks):
     with Run() as run:
         run.xdotool("windowfocus", "--sync", run.wid)
@@ -146,4 +194,5 @@ def quit_from_the_welcome_panel(checks):
 
 
 if __name__ == "__main__":
-    sys.exit(main([keyboard_game, tab_to_a_menu_entry, quit_from_the_welcome_panel]))
+    sys.exit(main([keyboard_game, tab_to_a_menu_entry, one_key_jump, a_panel_keeps_the_keys,
+                   quit_from_the_welcome_panel]))

@@ -4,6 +4,7 @@
 // form's own keys, the sound switches, the error box holding the keys, and
 // whole games won by keys alone against the same games won by the mouse.
 #include <deque>
+#include <iostream>
 #include <map>
 #include <set>
 #include <string>
@@ -20,6 +21,8 @@ using testing_support::kCrossBoard;
 using testing_support::kTriangleBoard;
 using testing_support::Look;
 using testing_support::WindowTest;
+
+using Names = std::vector<std::string>;
 
 ui::KeyPress plain(ui::Key k) { return ui::KeyPress{k}; }
 ui::KeyPress letter(char c) { return ui::KeyPress{ui::Key::Letter, c}; }
@@ -135,15 +138,24 @@ TEST_P(Shortcuts, EachKeyClicksItsControlWhereAMouseClickWouldReachIt) {
       {"Escape on the sending form", {"hiskore", "Image21"}, plain(ui::Key::Escape), "Image26"},
       {"Enter on the score panel offering to store", {"jump", "uloz"}, plain(ui::Key::Enter),
        "saveok"},
-      {"Enter on the score panel offering nothing", {"uloz"}, plain(ui::Key::Enter), ""},
+      // A panel takes Enter on its default: store when offered, else close.
+      {"Enter on the score panel offering nothing", {"uloz"}, plain(ui::Key::Enter), "Image23"},
       {"Enter with the about over the score panel", {"jump", "info", "uloz"},
-       plain(ui::Key::Enter), ""},
+       plain(ui::Key::Enter), "Image24"},
+      {"Space on the score panel offering to store", {"jump", "uloz"}, plain(ui::Key::Space),
+       "saveok"},
+      {"Space on the sending form", {"hiskore", "Image21"}, plain(ui::Key::Space), ""},
       {"Enter on the sending form", {"hiskore", "Image21"}, plain(ui::Key::Enter), "send"},
       {"Enter in an edit box of the sending form", {"hiskore", "Image21", "name"},
        plain(ui::Key::Enter), "send"},
-      {"Ctrl+S in an edit box", {"hiskore", "Image21", "mail"}, ctrl('s'), ""},
-      {"F1 in an edit box", {"hiskore", "Image21", "mail"}, plain(ui::Key::F1), ""},
-      {"Escape in an edit box", {"hiskore", "Image21", "smtp"}, plain(ui::Key::Escape), ""},
+      {"Ctrl+S in an edit box", {"hiskore", "Image21", "mail"}, ctrl('s'), "uloz"},
+      {"Ctrl+Z in an edit box", {"jump", "hiskore", "Image21", "mail"}, ctrl('z'), ""},
+      // As in a desktop dialog, a text box keeps only the keys it uses.
+      {"F1 in an edit box", {"hiskore", "Image21", "mail"}, plain(ui::Key::F1), "napoveda"},
+      {"Escape in an edit box", {"hiskore", "Image21", "smtp"}, plain(ui::Key::Escape),
+       "Image26"},
+      {"Ctrl+Q in an edit box", {"hiskore", "Image21", "name"}, ctrl('q'), "konec"},
+      {"Escape held in an edit box", {"hiskore", "Image21", "smtp"}, held(ui::Key::Escape), ""},
       {"Backspace in an edit box", {"jump", "hiskore", "Image21", "smtp"},
        plain(ui::Key::Backspace), ""},
       {"Ctrl+S on a check box", {"hiskore", "Image21", "crosscheck"}, ctrl('s'), "uloz"},
@@ -225,6 +237,74 @@ TEST_F(KeyTest, TheWelcomePanelChoosesByArrowsAndTabAndStartsByEnter) {
   key(plain(ui::Key::Enter));
   EXPECT_TRUE(clicked.empty());
   EXPECT_TRUE(shown("welcome"));
+}
+
+// Shift with a direction key: the chosen peg's jump that way, by a click on
+// the hole it lands on; nothing where that hole is off the board or holds a
+// peg. Without a chosen peg, or while a panel is open, Shift+arrow is the
+// arrow.
+TEST_F(KeyTest, ShiftWithADirectionJumpsTheChosenPegThatWay) {
+  const auto shifted = [](ui::Key k) { return ui::KeyPress{k, 0, true}; };
+  struct Case {
+    const BoardKind* board;
+    int peg;  // the hole of the peg chosen first; 0: none
+    std::vector<ui::KeyPress> before;
+    ui::Key key;
+    int to;  // the hole jumped to; 0: no jump
+  };
+  using K = ui::Key;
+  // clang-format off
+  const Case cases[] = {
+      {&kCrossBoard, 15, {}, K::Right, 17},
+      {&kCrossBoard, 29, {}, K::Up, 17},
+      {&kCrossBoard, 0, {}, K::Right, 0},                     // no peg chosen
+      {&kCrossBoard, 15, {}, K::Left, 0},                     // off the board
+      {&kCrossBoard, 15, {}, K::Down, 0},                     // no hole there
+      {&kCrossBoard, 3, {}, K::Down, 0},                      // a peg on the hole
+      {&kCrossBoard, 15, {}, K::Home, 0},                     // the Cross has no slopes
+      {&kCrossBoard, 15, {ui::KeyPress{K::F1}}, K::Right, 0},  // the help is open
+      {&kTriangleBoard, 4, {}, K::Right, 0},                  // along the row: a peg there
+      {&kTriangleBoard, 12, {}, K::Up, 5},                    // up to the right, as the arrow goes
+      {&kTriangleBoard, 12, {}, K::PageUp, 5},
+      {&kTriangleBoard, 14, {}, K::Home, 5},                  // up to the left
+      {&kTriangleBoard, 14, {}, K::Up, 0},                    // up to the right: off the board
+      {&kTriangleBoard, 1, {}, K::End, 0},                    // down to the left: a peg there
+      {&kTriangleBoard, 1, {}, K::PageDown, 0},
+  };
+  // clang-format on
+  for (const Case& tc : cases) {
+    const std::string prefix = tc.board->holePrefix;
+    SCOPED_TRACE(prefix + std::to_string(tc.peg) + ", key " + std::to_string(int(tc.key)));
+    reopen();
+    clickOn(tc.board->startIcon);
+    tick();
+    if (tc.peg) clickOn(prefix + std::to_string(tc.peg));
+    tick();
+    for (const ui::KeyPress& k : tc.before) key(k);
+    const int pegs = gs().stonesLeft;
+    clicked.clear();
+    key(shifted(tc.key));
+    tick();
+    EXPECT_EQ(gs().stonesLeft, tc.to ? pegs - 1 : pegs);
+    EXPECT_EQ(clicked, tc.to ? Names{prefix + std::to_string(tc.to)} : Names{});
+    if (tc.to) {
+      EXPECT_EQ(cursor().hole(), tc.to) << "the ring goes with the peg";
+      EXPECT_EQ(ringShown()->anchor, &c(prefix + std::to_string(tc.to)));
+    }
+  }
+  // Shift+arrow as the arrow: the welcome panel's choice, the cursor's step
+  // with no peg chosen, the focus's step on an open panel.
+  reopen();
+  key(shifted(ui::Key::Right));
+  EXPECT_EQ(ringShown()->anchor, &c("Image15"));
+  key(ui::Key::Enter);
+  key(shifted(ui::Key::Up));
+  key(shifted(ui::Key::Up));
+  EXPECT_EQ(cursor().hole(), 10);
+  key(ui::Key::F1);
+  key(shifted(ui::Key::Down));
+  EXPECT_EQ(form().focused(), &c("Image9"));
+  EXPECT_EQ(cursor().hole(), 10);
 }
 
 // The cursor's steps: (board, hole, key) to the hole it then stands on.
@@ -386,8 +466,6 @@ TEST_F(KeyTest, TheSendingFormKeepsItsKeysAndEnterSends) {
   key(ui::Key::End);
   key(ui::Key::Backspace);
   EXPECT_EQ(smtp.text(), "hos");
-  key(ui::Key::Escape);
-  EXPECT_TRUE(shown("sendonline"));
   key(ui::Key::Tab);
   key(ui::Key::Tab);
   ASSERT_EQ(form().focused(), &c("crosscheck"));
@@ -481,7 +559,6 @@ TEST_F(KeyTest, KeysWhileTheErrorBoxShowsDoNothingToTheGame) {
 
 // The keyboard's focus: the stops of each screen in their order, Enter on
 // each, the focus going into a panel and back, the arrows and F10.
-using Names = std::vector<std::string>;
 Names operator+(Names a, const Names& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -612,6 +689,11 @@ TEST_F(FocusTest, APanelTakesTheFocusWhenItOpensAndGivesItBackWhenItCloses) {
        {F10, Tab, Tab, Enter, Enter, Tab, Tab, Tab, Tab, Tab, Tab, Tab, Enter, Esc},
        {"", "", "hiskore", "Image21", "name", "", "", "", "", "", "", "Image26", "Image21",
         "hiskore"}},
+      // A send closes the sending form and the best scores under it: the
+      // focus goes where Escape on each would have taken it.
+      {"a send", {F10, Tab, Tab, Enter, Enter, Enter}, {"", "", "hiskore", "Image21", "name", "hiskore"}},
+      {"a send by SEND", {F10, Tab, Tab, Enter, Enter, Tab, Tab, Tab, Tab, Tab, Enter},
+       {"", "", "hiskore", "Image21", "name", "", "", "", "", "send", "hiskore"}},
       {"the score panel of Ctrl+S", {Up, ctrl('s'), Esc}, {"board", "Image23", "board"}},
       {"the help giving way to the about page", {F10, Tab, Enter, F10, Tab, Tab, Tab, Enter, Esc},
        {"", "", "Image10", "novahra", "", "", "info", "Image3", "info"}},
@@ -702,6 +784,169 @@ TEST_F(FocusTest, AHintBringsTheFocusToTheBoard) {
   EXPECT_EQ(gs().stonesLeft, pegs - 1);
 }
 
+// Every screen against every key of the README's key table: what each key
+// does there, also after a click moved the focus or hid its ring.
+TEST_F(FocusTest, EachKeyDoesWhatTheKeyTableSaysOnEveryScreen) {
+  const auto K = [](ui::Key k) { return ui::KeyPress{k}; };
+  const std::vector<std::pair<const char*, ui::KeyPress>> keys = {
+      {"Enter", K(ui::Key::Enter)},
+      {"Space", K(ui::Key::Space)},
+      {"Up", K(ui::Key::Up)},
+      {"Down", K(ui::Key::Down)},
+      {"Escape", K(ui::Key::Escape)},
+      {"Backspace", K(ui::Key::Backspace)},
+      {"H", letter('h')},
+      {"F1", K(ui::Key::F1)},
+      {"F10", K(ui::Key::F10)},
+      {"Ctrl+N", ctrl('n')},
+  };
+  struct Row {
+    const char* what;
+    Names mouse;                      // clicks from the start; "jump": the opening jump
+    std::vector<ui::KeyPress> press;  // then keys
+    std::pair<int, int> clickAfter;   // then a click there, (0, 0): none
+    // What each key does, in the order above: "click:X" (X's click runs),
+    // "hint", "cursor" (the ring over the holes moves or shows), "focus:X"
+    // (the focus, shown, goes to X), "" (nothing).
+    std::vector<const char*> does;
+  };
+  const auto Dn = K(ui::Key::Down), F1 = K(ui::Key::F1), F10 = K(ui::Key::F10),
+             Tab = K(ui::Key::Tab), Enter = K(ui::Key::Enter);
+  constexpr std::pair<int, int> none{0, 0}, leftOfPanel{60, 200}, onHelp{200, 300}, frame{300, 440};
+  // clang-format off
+  const Row rows[] = {
+      {"the welcome panel", {}, {}, none,
+       {"", "", "", "", "", "", "", "", "", ""}},
+      {"the Cross, the cursor on the middle hole", {"Cross"}, {Dn}, none,
+       {"click:button17", "click:button17", "cursor", "cursor", "", "click:back1", "hint",
+        "click:napoveda", "focus:novahra", "click:novahra"}},
+      {"the Cross after a click on a peg", {"Cross"}, {Dn}, {60, 200},
+       {"", "", "cursor", "cursor", "", "click:back1", "hint", "click:napoveda",
+        "focus:novahra", "click:novahra"}},
+      {"the Triangle, the cursor on the middle hole", {"Triangle"}, {Dn}, none,
+       {"click:buttonb5", "click:buttonb5", "cursor", "cursor", "", "click:back2", "hint",
+        "click:napoveda", "focus:novahra", "click:novahra"}},
+      {"the help, by F1", {"Cross"}, {Dn, F1}, none,
+       {"click:Image10", "click:Image10", "focus:Image2", "focus:Image9", "click:Image7", "",
+        "", "click:napoveda", "focus:novahra", "click:novahra"}},
+      {"the help, by F1, after a click on its page", {"Cross"}, {Dn, F1}, onHelp,
+       {"click:Image10", "click:Image10", "focus:Image10", "focus:Image10", "click:Image7", "",
+        "", "click:napoveda", "focus:novahra", "click:novahra"}},
+      {"the help, by the mouse", {"Cross", "napoveda"}, {}, none,
+       {"click:Image7", "click:Image7", "focus:Image10", "focus:Image10", "click:Image7", "",
+        "", "click:napoveda", "focus:novahra", "click:novahra"}},
+      {"the about page, by the mouse", {"Cross", "info"}, {}, frame,
+       {"click:Image24", "click:Image24", "focus:Image3", "focus:Image3", "click:Image24", "",
+        "", "click:napoveda", "focus:novahra", "click:novahra"}},
+      {"the score panel offering to store, by Ctrl+S", {"Cross", "jump"}, {Dn, ctrl('s')},
+       none,
+       {"click:saveok", "click:saveok", "focus:Image2", "focus:Image23", "click:Image23",
+        "click:back1", "", "click:napoveda", "focus:novahra", "click:novahra"}},
+      {"the score panel offering to store, after a click on the board", {"Cross", "jump", "uloz"},
+       {}, leftOfPanel,
+       {"click:saveok", "click:saveok", "focus:saveok", "focus:saveok", "click:Image23",
+        "click:back1", "", "click:napoveda", "focus:novahra", "click:novahra"}},
+      {"the score panel offering to store, the focus beside it, after a click",
+       {"Cross", "jump"}, {Dn, ctrl('s'), Tab, Tab}, leftOfPanel,
+       {"click:saveok", "click:saveok", "focus:Image16", "focus:Image16", "click:Image23",
+        "click:back1", "", "click:napoveda", "focus:novahra", "click:novahra"}},
+      {"the score panel offering nothing", {"Cross", "uloz"}, {}, leftOfPanel,
+       {"click:Image23", "click:Image23", "focus:Image23", "focus:Image23", "click:Image23",
+        "click:back1", "", "click:napoveda", "focus:novahra", "click:novahra"}},
+      {"the best scores, by keys", {"Cross"}, {F10, Tab, Tab, Enter}, leftOfPanel,
+       {"click:Image21", "click:Image21", "focus:Image21", "focus:Image21", "click:Image20",
+        "click:back1", "", "click:napoveda", "focus:novahra", "click:novahra"}},
+      {"the sending form, the caret in the nickname", {"Cross", "hiskore"}, {Tab, Enter}, none,
+       {"click:send", "", "focus:Image2", "focus:mail", "click:Image26", "", "",
+        "click:napoveda", "focus:novahra", "click:novahra"}},
+      {"the sending form after a click into the e-mail box", {"Cross", "hiskore", "Image21"},
+       {}, {239, 339},
+       {"click:send", "", "focus:name", "focus:smtp", "click:Image26", "", "",
+        "click:napoveda", "focus:novahra", "click:novahra"}},
+      {"the sending form after a click on a check box", {"Cross", "hiskore", "Image21"}, {},
+       {358, 342},
+       {"click:send", "click:crosscheck", "focus:crosscheck", "focus:crosscheck", "click:Image26",
+        "click:back1", "", "click:napoveda", "focus:novahra", "click:novahra"}},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      SCOPED_TRACE(std::string(row.what) + ": " + keys[i].first);
+      Screen screen{row.what, row.mouse, {}};
+      open(screen);
+      for (const ui::KeyPress& k : row.press) key(k);
+      if (row.clickAfter != none) clickAt(row.clickAfter.first, row.clickAfter.second);
+      tick();
+      clicked.clear();
+      const bool cursorShown = cursor().shown();
+      const int cursorHole = cursor().hole();
+      const ui::Control* focus = form().focused();
+      const bool focusShown = form().focusShown();
+      key(keys[i].second);
+      std::string does;
+      if (win->hints().asking()) {
+        does = "hint";
+        while (win->hints().asking()) ASSERT_GT(rec.posted.waitAndRun(), 0u) << "no answer came";
+      } else if (!clicked.empty()) {
+        does = "click:" + clicked.front();
+      } else if (cursor().shown() != cursorShown || cursor().hole() != cursorHole) {
+        does = "cursor";
+      } else if (form().focused() != focus || form().focusShown() != focusShown) {
+        does = form().focusShown() ? "focus:" + focusName() : "focus hidden";
+      }
+      EXPECT_EQ(does, row.does[i]);
+    }
+  }
+}
+
+// The spoken prompts name the keys of what the player used last: the
+// gamepad's buttons after a key it made, the keyboard's after a key, a
+// typed text or a mouse press.
+TEST_F(KeyTest, SpokenPromptsNameThePadsButtonsAfterThePad) {
+  const auto fromPad = [](ui::KeyPress k) {
+    k.pad = true;
+    return k;
+  };
+  const auto saidWith = [this](const std::string& part) {
+    for (const std::string& s : rec.speech.take())
+      if (s.find(part) != std::string::npos) return true;
+    return false;
+  };
+  key(fromPad(letter('v')));  // the right stick's press: speech on
+  EXPECT_TRUE(saidWith("potom A. Stisk levé páčky řekne stav hry"));
+  key(ui::Key::Right);
+  key(fromPad(plain(ui::Key::Enter)));
+  tick();
+  clickOn("small5");
+  tick();
+  clickOn("button17");
+  tick();
+  rec.speech.take();
+  const struct {
+    const char* what;
+    std::function<void()> input;
+    const char* says;
+  } cases[] = {
+      {"Ctrl+S of a pad", [&] { key(fromPad(ctrl('s'))); }, "Nový rekord: A ho uloží."},
+      {"Ctrl+S of the keyboard", [&] { key(ctrl('s')); }, "Nový rekord: Enter ho uloží."},
+      {"the save-score button after a pad's key",
+       [&] {
+         key(fromPad(letter('i')));
+         clickOn("uloz");
+       },
+       "Nový rekord: Enter ho uloží."},
+      {"F1 of a pad", [&] { key(fromPad(plain(ui::Key::F1))); }, "Tlačítka: šipky ovladače"},
+      {"F1 of the keyboard", [&] { key(ui::Key::F1); }, "Shift se šipkou skočí vybraným kamenem"},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    tc.input();
+    EXPECT_TRUE(saidWith(tc.says));
+    key(ui::Key::Escape);
+    rec.speech.take();
+  }
+}
+
 // What a finished game leaves: the same whether won by the mouse or the keys.
 struct Outcome {
   int score, stonesLeft;
@@ -746,9 +991,62 @@ class WonByKeys : public KeyTest, public ::testing::WithParamInterface<const Boa
     }
     return seen.count(to) ? seen[to] : std::vector<ui::Key>{};
   }
-  void goTo(int n) {
-    for (ui::Key k : route(cursor().hole(), n)) key(k);
-    ASSERT_EQ(cursor().hole(), n);
+  // Plays the board's winning line by the mouse from a fresh window.
+  void playByMouse(const std::string& scores = "0\r\n0\r\n") {
+    reopen(scores);
+    clickOn(board().startIcon);
+    tick();
+    for (auto [from, to] : solution()) {
+      clickOn(hole(from));
+      tick();
+      clickOn(hole(to));
+      tick();
+    }
+  }
+  // Plays the board's winning line by keys alone from a fresh window; returns
+  // the keys pressed. A jump is Enter on the peg, then the arrows to its
+  // hole and Enter (Space on the Triangle), or Shift with its direction.
+  int playByKeys(bool oneKey, const std::string& scores = "0\r\n0\r\n") {
+    reopen(scores);
+    int presses = 0;
+    const auto press = [&](const ui::KeyPress& k) {
+      key(k);
+      ++presses;
+    };
+    const bool cross = GetParam() == &kCrossBoard;
+    press(plain(cross ? ui::Key::Right : ui::Key::Left));
+    press(plain(ui::Key::Enter));
+    tick();
+    press(plain(ui::Key::Down));  // the cursor shows on the centre hole
+    for (auto [from, to] : solution()) {
+      for (ui::Key k : route(cursor().hole(), from)) press(plain(k));
+      press(plain(ui::Key::Enter));
+      tick();
+      if (oneKey) {
+        press(ui::KeyPress{direction(from, to), 0, true});
+      } else {
+        for (ui::Key k : route(cursor().hole(), to)) press(plain(k));
+        press(plain(cross ? ui::Key::Enter : ui::Key::Space));
+      }
+      tick();
+      EXPECT_EQ(cursor().hole(), to);
+    }
+    return presses;
+  }
+  // The key that Shift makes the jump with: an arrow along a row or a
+  // column; on the Triangle's slopes Up and Down where the arrows go, else
+  // Home (up to the left) and Page Down (down to the right).
+  ui::Key direction(int from, int to) {
+    const auto holes = cursor().holes(cursorBoard());
+    const int dx = holes[to - 1].left - holes[from - 1].left;
+    const int dy = holes[to - 1].top - holes[from - 1].top;
+    if (dy == 0) return dx < 0 ? ui::Key::Left : ui::Key::Right;
+    if (dx == 0 || dx * dy < 0) return dy < 0 ? ui::Key::Up : ui::Key::Down;
+    return dy < 0 ? ui::Key::Home : ui::Key::PageDown;
+  }
+  std::string ringName() {
+    const ui::Overlay::Ring* r = ringShown();
+    return r ? r->anchor->name() : "";
   }
 
   Outcome outcome() {
@@ -767,43 +1065,107 @@ class WonByKeys : public KeyTest, public ::testing::WithParamInterface<const Boa
 };
 
 TEST_P(WonByKeys, EndsAsTheMouseGameEnds) {
-  // By the mouse.
-  reopen();
-  clickOn(board().startIcon);
-  tick();
-  for (auto [from, to] : solution()) {
-    clickOn(hole(from));
-    tick();
-    clickOn(hole(to));
-    tick();
-  }
+  playByMouse();
   ASSERT_TRUE(shown("saveok"));
   clickOn("saveok");
   const Outcome byMouse = outcome();
 
-  // By the keys alone.
-  rec.sound.played.clear();
-  reopen();
-  key(GetParam() == &kCrossBoard ? ui::Key::Right : ui::Key::Left);
-  key(ui::Key::Enter);
-  tick();
-  key(ui::Key::Down);  // the cursor shows on the centre hole
-  for (auto [from, to] : solution()) {
-    goTo(from);
+  // By the keys alone: each jump by Enter on the peg, the arrows to its hole
+  // and Enter (Space on the Triangle), or by Enter on the peg and Shift with
+  // the jump's direction.
+  std::map<bool, int> presses;
+  for (bool oneKey : {false, true}) {
+    SCOPED_TRACE(oneKey ? "one-key jumps" : "jumps to the hole");
+    rec.sound.played.clear();
+    presses[oneKey] = playByKeys(oneKey);
+    ASSERT_TRUE(shown("saveok"));
     key(ui::Key::Enter);
-    tick();
-    goTo(to);
-    key(GetParam() == &kCrossBoard ? ui::Key::Enter : ui::Key::Space);
-    tick();
+    ++presses[oneKey];
+    const Outcome byKeys = outcome();
+    EXPECT_EQ(byKeys, byMouse);
+    EXPECT_EQ(byKeys.score, GetParam() == &kCrossBoard ? 2550 : 1650);
+    EXPECT_EQ(byKeys.scoreFile, GetParam() == &kCrossBoard ? "0\r\n2550\r\n" : "1650\r\n0\r\n");
+    EXPECT_FALSE(byKeys.panels.count("showscore"));
   }
-  ASSERT_TRUE(shown("saveok"));
-  key(ui::Key::Enter);
-  const Outcome byKeys = outcome();
+  // The presses from the welcome panel to the stored score.
+  EXPECT_LT(presses[true], presses[false]);
+  RecordProperty("presses", presses[false]);
+  RecordProperty("pressesWithOneKeyJumps", presses[true]);
+  std::cout << board().startIcon << ": " << presses[false] << " presses, " << presses[true]
+            << " with one-key jumps\n";
+}
 
-  EXPECT_EQ(byKeys, byMouse);
-  EXPECT_EQ(byKeys.score, GetParam() == &kCrossBoard ? 2550 : 1650);
-  EXPECT_EQ(byKeys.scoreFile, GetParam() == &kCrossBoard ? "0\r\n2550\r\n" : "1650\r\n0\r\n");
-  EXPECT_FALSE(byKeys.panels.count("showscore"));
+TEST_P(WonByKeys, TheScorePanelOfAWonGameTakesEnterOnItsDefault) {
+  // Won by the mouse and by the keys, with the score to beat below the
+  // game's and equal to it: Enter stores it, or closes the panel. The
+  // keyboard player's focus shows on that button.
+  for (bool byKeys : {false, true}) {
+    for (bool beaten : {true, false}) {
+      SCOPED_TRACE(std::string(beaten ? "storing offered" : "nothing to store") +
+                   (byKeys ? ", by keys" : ", by the mouse"));
+      const bool cross = GetParam() == &kCrossBoard;
+      const std::string best = beaten ? "0" : cross ? "2550" : "1650";
+      const std::string scores = cross ? "0\r\n" + best + "\r\n" : best + "\r\n0\r\n";
+      if (byKeys)
+        playByKeys(true, scores);
+      else
+        playByMouse(scores);
+      ASSERT_TRUE(shown("showscore"));
+      ASSERT_EQ(shown("saveok"), beaten);
+      const char* button = beaten ? "saveok" : "Image23";
+      if (byKeys) {
+        EXPECT_EQ(ringName(), button);
+      }
+      // A click on the board first hides the ring; the keys stay the panel's.
+      clickOn(hole(solution().back().second));
+      tick();
+      clicked.clear();
+      key(ui::Key::Enter);
+      EXPECT_EQ(clicked, Names{button});
+      EXPECT_FALSE(shown("showscore"));
+      EXPECT_EQ(work.read("data/score.dat"), cross ? "0\r\n2550\r\n" : "1650\r\n0\r\n");
+    }
+  }
+}
+
+// The faults of keys that acted behind an open panel: the sequences players
+// met, played again.
+TEST_F(FocusTest, APanelOpenKeepsTheBoardsKeysAndEnterStoresTheScore) {
+  const auto waitForHint = [this] {
+    while (win->hints().asking()) ASSERT_GT(rec.posted.waitAndRun(), 0u) << "no answer came";
+  };
+  // Some jumps of a winning line, the save-score button offering their
+  // score, a click on a peg left of the panel (or none), H, Enter: the score
+  // is stored and no jump played, wherever the hint's jump lies.
+  for (std::size_t jumps = 4; jumps <= 12; ++jumps) {
+    for (bool clickFirst : {true, false}) {
+      SCOPED_TRACE(std::to_string(jumps) +
+                   (clickFirst ? " jumps, a click on the board" : " jumps"));
+      reopen();
+      clickOn("Cross");
+      tick();
+      for (std::size_t j = 0; j < jumps; ++j) {
+        clickOn("button" + std::to_string(testing_support::kCrossSolution[j].first));
+        tick();
+        clickOn("button" + std::to_string(testing_support::kCrossSolution[j].second));
+        tick();
+      }
+      clickOn("uloz");
+      tick();
+      ASSERT_TRUE(shown("saveok"));
+      if (clickFirst) clickAt(60, 200);  // hole 14 or the peg on it
+      tick();
+      const int pegs = gs().stonesLeft;
+      key(letter('h'));
+      waitForHint();
+      tick();
+      key(ui::Key::Enter);
+      tick();
+      EXPECT_EQ(gs().stonesLeft, pegs) << "a jump was played behind the panel";
+      EXPECT_EQ(work.read("data/score.dat"), "0\r\n" + std::to_string(50 * jumps) + "\r\n");
+      EXPECT_FALSE(shown("showscore"));
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, WonByKeys, ::testing::Values(&kCrossBoard, &kTriangleBoard),

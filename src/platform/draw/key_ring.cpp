@@ -12,11 +12,15 @@ struct Band {
   float from, to;  // distance inward from the outer edge, in pixels
   float r, g, b, a;
 };
-// Dark edges round an orange band: the orange of the move-back arrow's rim.
+// Two tones between dark edges, so that the ring shows on every control and
+// every ground, the orange ones too (MENU, the save-score button, the send
+// caption): an orange band, the orange of the move-back arrow's rim, and a
+// white line on its inner side.
 constexpr Band kBands[] = {
-    {0.0f, 1.2f, 0.0f, 35.0f, 70.0f, 0.85f},
-    {1.2f, 4.2f, 255.0f, 154.0f, 46.0f, 1.0f},
-    {4.2f, 5.2f, 0.0f, 35.0f, 70.0f, 0.6f},
+    {0.0f, 1.0f, 0.0f, 35.0f, 70.0f, 0.9f},
+    {1.0f, 4.0f, 255.0f, 154.0f, 46.0f, 1.0f},
+    {4.0f, 5.4f, 255.0f, 255.0f, 255.0f, 1.0f},
+    {5.4f, 6.0f, 0.0f, 35.0f, 70.0f, 0.8f},
 };
 constexpr int kSamples = 4;  // per pixel and axis
 

@@ -1,7 +1,8 @@
 #pragma once
-// The keyboard's ring, drawn over the controls: an orange band with dark
-// edges in the colours of the game's buttons, anti-aliased, round around a
-// hole, a rounded bar around a wider box, or a box with rounded corners.
+// The keyboard's ring, drawn over the controls: an orange band and a white
+// line between dark edges (two tones, so that it shows on orange controls
+// too), anti-aliased, round around a hole, a rounded bar around a wider box,
+// or a box with rounded corners.
 #include <SDL.h>
 
 #include <cstdint>

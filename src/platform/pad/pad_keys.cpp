@@ -12,6 +12,7 @@ ui::KeyPress press(ui::Key k, char letter = 0, bool shift = false, bool ctrl = f
   p.letter = letter;
   p.shift = shift;
   p.ctrl = ctrl;
+  p.pad = true;
   return p;
 }
 
@@ -54,6 +55,12 @@ std::optional<ui::KeyPress> PadKeys::pressed(int button, std::int64_t now) {
       return press(ui::Key::Tab, 0, true);
     case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
       return press(ui::Key::Tab);
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+      return press(ui::Key::Letter, 'i');
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+      return press(ui::Key::Letter, 'v');
+    case SDL_CONTROLLER_BUTTON_GUIDE:
+      return press(ui::Key::Escape);
     default:
       return std::nullopt;
   }

@@ -2,8 +2,12 @@
 // A gamepad's buttons and its left stick as the keys the keyboard makes, so
 // that one path serves both: A is Enter, B Backspace (the move back), X and
 // Y H (a hint), Start Ctrl+N (a new game), Back F10 (the focus to the
-// menu), the shoulder buttons Shift+Tab and Tab, the D-pad and the stick the
-// arrows. A direction held on the D-pad or the stick repeats its arrow.
+// menu), the shoulder buttons Shift+Tab and Tab, the left stick's press I
+// (the state of the game said), the right stick's press V (speech on and
+// off), Guide Escape (the topmost panel closed), the D-pad and the stick the
+// arrows. A direction held on the D-pad or the stick repeats its arrow. Each
+// key says it came from a pad (KeyPress::pad), so that speech can name the
+// pad's buttons.
 #include <SDL.h>
 
 #include <cstdint>
