@@ -77,6 +77,8 @@ void Keyboard::letter(const ui::KeyPress& k) {
   if (k.letter == 'h' && onHint) onHint();
   if (k.letter == 'v' && onSpeech) onSpeech();
   if (k.letter == 'i' && onInfo) onInfo();
+  if (k.letter == 'r' && onBoardView) onBoardView();
+  if (k.letter == 'j' && onJumps) onJumps();
 }
 
 void Keyboard::enter() {
