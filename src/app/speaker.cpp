@@ -384,21 +384,12 @@ void Speaker::tellLanguage(Texts& out, const Look& before, const Look& now) cons
 void Speaker::tellBoard(Texts& out, const Look& before, const Look& now,
                         const ui::Control* clicked) const {
   const Language l = language();
-  if (isOneOf(clicked, watched_.starts)) {
-    const Board b = now.triangle ? Board::Triangle : Board::Cross;
-    const int full = b == Board::Triangle ? game::kTrianglePegs : game::kCrossPegs;
-    if (now.score == 0 && now.stones == full && !now.undo && !now.welcome)
-      out.push_back(
-          {boardName(b, l) + pick(l, ", nová hra, ", ", new game, ") + pegsLeft(full, l) + ".", l});
-  }
-  if (clicked && (clicked == watched_.back1 || clicked == watched_.back2)) {
-    if (before.undo && !now.undo)
-      out.push_back(
-          {pick(l, "Skok vrácen. ", "Jump taken back. ") + scoreAndPegs(now.score, now.stones, l),
-           l});
-    else
-      out.push_back({pick(l, "Není co vrátit.", "Nothing to take back."), l});
-  }
+  if (isOneOf(clicked, watched_.starts) && !now.welcome) tellStart(out, now);
+  if (clicked && (clicked == watched_.back1 || clicked == watched_.back2))
+    out.push_back({before.undo && !now.undo ? pick(l, "Skok vrácen. ", "Jump taken back. ") +
+                                                  scoreAndPegs(now.score, now.stones, l)
+                                            : pick(l, "Není co vrátit.", "Nothing to take back."),
+                   l});
   if (const std::optional<OnBoard> at = onBoard(clicked))
     tellBoardClick(out, before, now, at->board, at->hole > 0);
   // The end of a game: the monitor stops itself and shows the score panel,
@@ -407,41 +398,51 @@ void Speaker::tellBoard(Texts& out, const Look& before, const Look& now,
     out.push_back({pick(l, "Vyhráli jste!", "You won!"), l});
 }
 
+void Speaker::tellStart(Texts& out, const Look& now) const {
+  const Language l = language();
+  const Board b = now.triangle ? Board::Triangle : Board::Cross;
+  const int full = b == Board::Triangle ? game::kTrianglePegs : game::kCrossPegs;
+  // A board that starts afresh: no jump made on it yet.
+  if (now.score != 0 || now.stones != full || now.undo) return;
+  out.push_back(
+      {boardName(b, l) + pick(l, ", nová hra, ", ", new game, ") + pegsLeft(full, l) + ".", l});
+}
+
+std::optional<Utterance> Speaker::jumpMade(const Look& before, const Look& now, Board b) const {
+  const core::GameState& gs = ctx_.gs;
+  if (now.stones != before.stones - 1 || !now.undo) return std::nullopt;
+  const int from = holeAt(b, gs.undoMovedLeft, gs.undoMovedTop);
+  const ui::Control* moved = ctx_.form.find(gs.undoMovedName);
+  const int to = moved ? holeAt(b, moved->left(), moved->top()) : 0;
+  if (!from || !to) return std::nullopt;
+  return Utterance{jumpText(b, from, to, now.score, now.stones, language()), language()};
+}
+
+std::optional<Utterance> Speaker::pegChosen(Board b) const {
+  const int n = b == Board::Triangle ? ctx_.gs.triangleSelectedPeg : ctx_.gs.crossSelectedPeg;
+  if (n < 1 || n > static_cast<int>(images_->pegs(b).size())) return std::nullopt;
+  const ui::Control& chosen = images_->peg(b, n);
+  const int at = holeAt(b, chosen.left(), chosen.top());
+  if (!at) return std::nullopt;
+  const Language l = language();
+  return Utterance{pick(l, "Vybrán kolíček: ", "Peg chosen: ") + spotText(b, at, l) + ".", l};
+}
+
 void Speaker::tellBoardClick(Texts& out, const Look& before, const Look& now, Board b,
                              bool onHole) const {
   const Language l = language();
-  const core::GameState& gs = ctx_.gs;
   const bool tri = b == Board::Triangle;
   const bool wasSelected = tri ? before.triangleSelected : before.crossSelected;
   const bool selected = tri ? now.triangleSelected : now.crossSelected;
-
-  if (now.stones == before.stones - 1 && now.undo) {
-    const int from = holeAt(b, gs.undoMovedLeft, gs.undoMovedTop);
-    const ui::Control* moved = ctx_.form.find(gs.undoMovedName);
-    const int to = moved ? holeAt(b, moved->left(), moved->top()) : 0;
-    if (from && to) {
-      out.push_back({jumpText(b, from, to, now.score, now.stones, l), l});
-      return;
-    }
-  }
-  if (!wasSelected && selected) {
-    const int n = tri ? gs.triangleSelectedPeg : gs.crossSelectedPeg;
-    const int count = static_cast<int>(images_->pegs(b).size());
-    const ui::Control* chosen = n >= 1 && n <= count ? &images_->peg(b, n) : nullptr;
-    const int at = chosen ? holeAt(b, chosen->left(), chosen->top()) : 0;
-    if (at)
-      out.push_back({pick(l, "Vybrán kolíček: ", "Peg chosen: ") + spotText(b, at, l) + ".", l});
-    return;
-  }
-  if (wasSelected && !selected) {
-    out.push_back(
-        {onHole ? pick(l, "Sem skočit nelze, výběr zrušen.", "No jump there; choice dropped.")
-                : pick(l, "Výběr zrušen.", "Choice dropped."),
-         l});
-    return;
-  }
-  if (onHole && !wasSelected)
-    out.push_back({pick(l, "Nejdřív vyberte kolíček.", "Choose a peg first."), l});
+  std::optional<Utterance> told = jumpMade(before, now, b);
+  if (!told && !wasSelected && selected) told = pegChosen(b);
+  if (!told && wasSelected && !selected)
+    told = {onHole ? pick(l, "Sem skočit nelze, výběr zrušen.", "No jump there; choice dropped.")
+                   : pick(l, "Výběr zrušen.", "Choice dropped."),
+            l};
+  if (!told && onHole && !wasSelected)
+    told = {pick(l, "Nejdřív vyberte kolíček.", "Choose a peg first."), l};
+  if (told) out.push_back(*told);
 }
 
 bool Speaker::tellPanels(Texts& out, const Look& before, const Look& now,

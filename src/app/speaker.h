@@ -111,8 +111,12 @@ class Speaker {
   Texts describe(const Look& before, const Look& now, const ui::Control* clicked) const;
   void tellLanguage(Texts& out, const Look& before, const Look& now) const;
   void tellBoard(Texts& out, const Look& before, const Look& now, const ui::Control* clicked) const;
+  void tellStart(Texts& out, const Look& now) const;
   void tellBoardClick(Texts& out, const Look& before, const Look& now, game::Board b,
                       bool onHole) const;
+  // The jump a click made, the peg it chose: their texts.
+  std::optional<Utterance> jumpMade(const Look& before, const Look& now, game::Board b) const;
+  std::optional<Utterance> pegChosen(game::Board b) const;
   // Returns whether a panel opened.
   bool tellPanels(Texts& out, const Look& before, const Look& now,
                   const ui::Control* clicked) const;

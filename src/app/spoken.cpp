@@ -179,45 +179,60 @@ std::string holeText(const core::Context& ctx, Board board, int hole, Language l
   return text + ".";
 }
 
+namespace {
+
+// A box of the sending form: an edit box with its text, a check box with its state.
+std::string fieldName(const Field& f, const ui::Control& c, Language l) {
+  if (c.kind() == ui::Kind::Edit) return editText(f, static_cast<const ui::EditBox&>(c), l);
+  std::string text = pick(l, f.czech, f.english);
+  if (c.kind() != ui::Kind::Check) return text;
+  return text + pick(l, ", zaškrtávací pole, ", ", check box, ") +
+         (static_cast<const ui::CheckBox&>(c).checked() ? pick(l, "zaškrtnuto", "checked")
+                                                        : pick(l, "nezaškrtnuto", "not checked"));
+}
+
+// A hole, peg or mark of either board, as its hole; empty when it is none
+// (or a peg parked off the board).
+std::string boardImageName(const core::Context& ctx, const ui::Control& c, Language l) {
+  const std::string& name = c.name();
+  for (Board b : {Board::Triangle, Board::Cross}) {
+    const bool tri = b == Board::Triangle;
+    if (int n = numbered(name, tri ? "buttonb" : "button", game::holeCount(b)))
+      return holeText(ctx, b, n, l);
+    const bool pegOrMark =
+        numbered(name, tri ? "smallb" : "small", pegCount(b)) || same(name, tri ? "bily2" : "bily");
+    if (pegOrMark) return holeUnder(b, c) ? holeText(ctx, b, holeUnder(b, c), l) : std::string();
+  }
+  return {};
+}
+
+// A counter or a score label with its number; empty for another label.
+std::string labelName(const ui::Label& label, Language l) {
+  const std::string& name = label.name();
+  const std::string& value = label.caption();
+  if (same(name, "kameny")) return pick(l, "Zbývá ", "Pegs left ") + value;
+  if (same(name, "skore") || same(name, "aktual")) return pick(l, "Skóre ", "Score ") + value;
+  if (same(name, "trscore") || same(name, "besttr"))
+    return pick(l, "Nejlepší skóre: Trojúhelník ", "Best Triangle ") + value;
+  if (same(name, "crscore") || same(name, "bestcr"))
+    return pick(l, "Nejlepší skóre: Kříž ", "Best Cross ") + value;
+  return {};
+}
+
+}  // namespace
+
 Utterance controlName(const core::Context& ctx, const ui::Control& c, Language l) {
   const std::string& name = c.name();
   if (same(name, "Image1") || same(name, "Image9")) return {"čeština", Language::Czech};
   if (same(name, "Image2") || same(name, "Image10")) return {"English", Language::English};
   for (const Named& n : kNames)
     if (same(name, n.control)) return {pick(l, n.czech, n.english), l};
-  for (const Field& f : kFields) {
-    if (!same(name, f.control)) continue;
-    if (c.kind() == ui::Kind::Edit) return {editText(f, static_cast<const ui::EditBox&>(c), l), l};
-    std::string text = pick(l, f.czech, f.english);
-    if (c.kind() == ui::Kind::Check) {
-      text += pick(l, ", zaškrtávací pole, ", ", check box, ");
-      text += static_cast<const ui::CheckBox&>(c).checked()
-                  ? pick(l, "zaškrtnuto", "checked")
-                  : pick(l, "nezaškrtnuto", "not checked");
-    }
-    return {text, l};
-  }
-  // The boards: holes, pegs and the marks, each as its hole.
-  for (Board b : {Board::Triangle, Board::Cross}) {
-    const bool tri = b == Board::Triangle;
-    if (int n = numbered(name, tri ? "buttonb" : "button", game::holeCount(b)))
-      return {holeText(ctx, b, n, l), l};
-    if (numbered(name, tri ? "smallb" : "small", pegCount(b)))
-      if (int hole = holeUnder(b, c)) return {holeText(ctx, b, hole, l), l};
-    if (same(name, tri ? "bily2" : "bily"))
-      if (int hole = holeUnder(b, c)) return {holeText(ctx, b, hole, l), l};
-  }
-  if (c.kind() == ui::Kind::Label) {
-    const std::string& value = static_cast<const ui::Label&>(c).caption();
-    if (same(name, "kameny")) return {pick(l, "Zbývá ", "Pegs left ") + value, l};
-    if (same(name, "skore") || same(name, "aktual"))
-      return {pick(l, "Skóre ", "Score ") + value, l};
-    if (same(name, "trscore") || same(name, "besttr"))
-      return {pick(l, "Nejlepší skóre: Trojúhelník ", "Best Triangle ") + value, l};
-    if (same(name, "crscore") || same(name, "bestcr"))
-      return {pick(l, "Nejlepší skóre: Kříž ", "Best Cross ") + value, l};
-  }
-  return {c.hint(), l};
+  for (const Field& f : kFields)
+    if (same(name, f.control)) return {fieldName(f, c, l), l};
+  std::string text = boardImageName(ctx, c, l);
+  if (text.empty() && c.kind() == ui::Kind::Label)
+    text = labelName(static_cast<const ui::Label&>(c), l);
+  return {text.empty() ? c.hint() : text, l};
 }
 
 std::string typedText(std::string_view typed, Language l) {
