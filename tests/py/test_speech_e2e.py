@@ -20,6 +20,7 @@ an output module that writes to a file): a Triangle won by hints and Enter
 from the welcome panel, its score stored in the score file, and the texts
 that reached the daemon's output module.
 """
+import contextlib
 import os
 import re
 import shutil
@@ -69,89 +70,96 @@ def heard(server, since, pattern, timeout=5):
     return wait_for(find, timeout=timeout)
 
 
-def speech_with_a_stand_in(checks):
+@contextlib.contextmanager
+def stand_in_run():
+    """The game pointed at a stand-in speech server, its window focused: (run, server)."""
     folder = tempfile.mkdtemp(prefix="tiberlund-speech-")
     server = SsipStandIn(os.path.join(folder, "ssip.sock")).start()
     try:
         with Run(env=speech_env(server.path)) as run:
             run.xdotool("windowfocus", "--sync", run.wid)
-            run.keys("Right")
-            time.sleep(0.5)
-            checks.check("nothing connects while speech is off", server.connections == 0,
-                         f"{server.connections} connections")
-
-            run.keys("v")
-            checks.check("V turns speech on, in Czech with the Czech voice",
-                         said(server, "Řeč zapnuta.") == "cs", repr(server.spoken()))
-            welcome = wait_for(lambda: [lang for t, lang in server.spoken()
-                                        if t.startswith(("Vyberte hru: ", "Choose the game: "))])
-            checks.check("and the welcome panel is said in both languages, each in its voice",
-                         welcome == ["cs", "en"], repr(server.spoken()))
-
-            run.keys("Left")
-            checks.check("the welcome panel's choice is named, in Czech",
-                         said(server, "Trojúhelník") == "cs")
-            run.keys("Right", "Return")
-            checks.check("the start of the Cross is said",
-                         said(server, "Kříž, nová hra, zbývá 32 kolíčků.") == "cs",
-                         repr(server.texts()[-3:]))
-            run.keys("Up")
-            checks.check("the first arrow says the hole under the cursor",
-                         said(server, "Řádek 4, sloupec 4, prázdná díra."), repr(server.texts()[-3:]))
-            run.keys("Up", "Up", "Return")
-            checks.check("a chosen peg is said", said(server, "Vybrán kolíček: řádek 2, sloupec 4."),
-                         repr(server.texts()[-3:]))
-            run.keys("Down", "Down", "Return")
-            jump = "Skok z řádku 2, sloupce 4 na řádek 4, sloupec 4. Skóre 50, zbývá 31 kolíčků."
-            checks.check("a jump is said, from where to where, with the score and pegs left",
-                         said(server, jump), repr(server.texts()[-3:]))
-            events = list(server.events)
-            at = max(i for i, e in enumerate(events) if e[0] == "speak" and e[1] == jump)
-            checks.check("a new text first cuts off the one before (CANCEL, then SPEAK)",
-                         events[at - 1] == ("cancel",), repr(events[at - 3:at + 1]))
-            checks.check("every text goes at the priority message, which queues",
-                         {e[3] for e in events if e[0] == "speak"} == {"message"})
-
-            run.click(ENGLISH_FLAG)
-            checks.check("the English flag is said in the English voice",
-                         said(server, "English.") == "en", repr(server.spoken()[-2:]))
-            run.keys("i")
-            checks.check("I says the state in English, with the cursor",
-                         said(server, "Cross, score 50, 31 pegs left. Cursor: row 4, column 4.")
-                         == "en", repr(server.spoken()[-2:]))
-
-            server.close()
-            run.keys("BackSpace", "i", "Left", "Right", "Return")
-            peg_back = run.wait_shows("cross_peg", (184, 120), share=0.97)
-            checks.check("with the server gone the game plays on (the jump taken back)",
-                         peg_back >= 0.97, f"{peg_back:.2f}")
-            checks.check("and shows no box", run.game.poll() is None and
-                         len(run.xdotool("search", "--onlyvisible", "--name", ".", check=False).split()) <= 1,
-                         run.stderr())
-            server.start()
-            # The game tries the server again when it has something to say,
-            # at most every 2 s: I until its text arrives.
-            state = "Cross, score 0, 32 pegs left."
-
-            def back_again():
-                run.keys("i")
-                return wait_for(lambda: [lang for t, lang in server.spoken() if t.startswith(state)],
-                                timeout=1)
-            back = wait_for(back_again, timeout=15, step=0)
-            checks.check("when the server is back, speech is too", back and set(back) == {"en"},
-                         repr(server.spoken()[-3:]))
-            run.keys("v")
-            checks.check("V turns it off, saying so", said(server, "Speech off."))
-            count = len(server.texts())
-            run.keys("i", "Up")
-            time.sleep(0.5)  # what would be said comes within milliseconds
-            checks.check("and nothing more is said", len(server.texts()) == count,
-                         repr(server.texts()[count:]))
-            run.keys("ctrl+q")
-            checks.check("Ctrl+Q quits", run.wait_exit(10) == 0, run.stderr())
+            yield run, server
     finally:
         server.close()
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def speech_with_a_stand_in(checks):
+    with stand_in_run() as (run, server):
+        run.keys("Right")
+        time.sleep(0.5)
+        checks.check("nothing connects while speech is off", server.connections == 0,
+                     f"{server.connections} connections")
+
+        run.keys("v")
+        checks.check("V turns speech on, in Czech with the Czech voice",
+                     said(server, "Řeč zapnuta.") == "cs", repr(server.spoken()))
+        welcome = wait_for(lambda: [lang for t, lang in server.spoken()
+                                    if t.startswith(("Vyberte hru: ", "Choose the game: "))])
+        checks.check("and the welcome panel is said in both languages, each in its voice",
+                     welcome == ["cs", "en"], repr(server.spoken()))
+
+        run.keys("Left")
+        checks.check("the welcome panel's choice is named, in Czech",
+                     said(server, "Trojúhelník") == "cs")
+        run.keys("Right", "Return")
+        checks.check("the start of the Cross is said",
+                     said(server, "Kříž, nová hra, zbývá 32 kolíčků.") == "cs",
+                     repr(server.texts()[-3:]))
+        run.keys("Up")
+        checks.check("the first arrow says the hole under the cursor",
+                     said(server, "Řádek 4, sloupec 4, prázdná díra."), repr(server.texts()[-3:]))
+        run.keys("Up", "Up", "Return")
+        checks.check("a chosen peg is said", said(server, "Vybrán kolíček: řádek 2, sloupec 4."),
+                     repr(server.texts()[-3:]))
+        run.keys("Down", "Down", "Return")
+        jump = "Skok z řádku 2, sloupce 4 na řádek 4, sloupec 4. Skóre 50, zbývá 31 kolíčků."
+        checks.check("a jump is said, from where to where, with the score and pegs left",
+                     said(server, jump), repr(server.texts()[-3:]))
+        events = list(server.events)
+        at = max(i for i, e in enumerate(events) if e[0] == "speak" and e[1] == jump)
+        checks.check("a new text first cuts off the one before (CANCEL, then SPEAK)",
+                     events[at - 1] == ("cancel",), repr(events[at - 3:at + 1]))
+        checks.check("every text goes at the priority message, which queues",
+                     {e[3] for e in events if e[0] == "speak"} == {"message"})
+
+        run.click(ENGLISH_FLAG)
+        checks.check("the English flag is said in the English voice",
+                     said(server, "English.") == "en", repr(server.spoken()[-2:]))
+        run.keys("i")
+        checks.check("I says the state in English, with the cursor",
+                     said(server, "Cross, score 50, 31 pegs left. Cursor: row 4, column 4.")
+                     == "en", repr(server.spoken()[-2:]))
+
+        server.close()
+        run.keys("BackSpace", "i", "Left", "Right", "Return")
+        peg_back = run.wait_shows("cross_peg", (184, 120), share=0.97)
+        checks.check("with the server gone the game plays on (the jump taken back)",
+                     peg_back >= 0.97, f"{peg_back:.2f}")
+        checks.check("and shows no box", run.game.poll() is None and
+                     len(run.xdotool("search", "--onlyvisible", "--name", ".", check=False).split()) <= 1,
+                     run.stderr())
+        server.start()
+        # The game tries the server again when it has something to say,
+        # at most every 2 s: I until its text arrives.
+        state = "Cross, score 0, 32 pegs left."
+
+        def back_again():
+            run.keys("i")
+            return wait_for(lambda: [lang for t, lang in server.spoken() if t.startswith(state)],
+                            timeout=1)
+        back = wait_for(back_again, timeout=15, step=0)
+        checks.check("when the server is back, speech is too", back and set(back) == {"en"},
+                     repr(server.spoken()[-3:]))
+        run.keys("v")
+        checks.check("V turns it off, saying so", said(server, "Speech off."))
+        count = len(server.texts())
+        run.keys("i", "Up")
+        time.sleep(0.5)  # what would be said comes within milliseconds
+        checks.check("and nothing more is said", len(server.texts()) == count,
+                     repr(server.texts()[count:]))
+        run.keys("ctrl+q")
+        checks.check("Ctrl+Q quits", run.wait_exit(10) == 0, run.stderr())
 
 
 # The Cross as the run knows it from the rules: holes by (row, column), the
@@ -253,90 +261,83 @@ HOLE_SAID = r"Řádek (\d), sloupec (\d), (?:prázdná díra|kolíček)"
 
 
 def a_cross_won_by_ear(checks):
-    folder = tempfile.mkdtemp(prefix="tiberlund-speech-")
-    server = SsipStandIn(os.path.join(folder, "ssip.sock")).start()
-    try:
-        with Run(env=speech_env(server.path)) as run:
-            run.xdotool("windowfocus", "--sync", run.wid)
+    with stand_in_run() as (run, server):
 
-            def press(key, pattern, timeout=5):
-                """A key, and what it made the game say that matches `pattern`."""
-                since = len(server.texts())
-                run.xdotool("key", key)
-                return heard(server, since, pattern, timeout)
+        def press(key, pattern, timeout=5):
+            """A key, and what it made the game say that matches `pattern`."""
+            since = len(server.texts())
+            run.xdotool("key", key)
+            return heard(server, since, pattern, timeout)
 
-            ok = press("v", r"Řeč zapnuta\.") and press("Right", "Kříž$")
-            ok = ok and press("Return", r"Kříž, nová hra, zbývá 32 kolíčků\.")
-            checks.check("speech on and the Cross started by keys", ok, repr(server.texts()[-3:]))
-            if not ok:
-                return
-            solver = CrossSolver()
-            cursor, jumps, trouble = None, 0, ""
-            while not trouble:
-                view = press("r", r"Kříž, zbýv")
-                listing = press("j", r"\d+ skok|Žádný skok")
-                if not view or not listing:
-                    trouble = "R or J said nothing"
+        ok = press("v", r"Řeč zapnuta\.") and press("Right", "Kříž$")
+        ok = ok and press("Return", r"Kříž, nová hra, zbývá 32 kolíčků\.")
+        checks.check("speech on and the Cross started by keys", ok, repr(server.texts()[-3:]))
+        if not ok:
+            return
+        solver = CrossSolver()
+        cursor, jumps, trouble = None, 0, ""
+        while not trouble:
+            view = press("r", r"Kříž, zbýv")
+            listing = press("j", r"\d+ skok|Žádný skok")
+            if not view or not listing:
+                trouble = "R or J said nothing"
+                break
+            pegs = board_heard(view.string)
+            listed, count = jumps_heard(listing.string)
+            mask = sum(BIT[h] for h in pegs)
+            if count != len(listed) or any(not (f in pegs and o in pegs and t not in pegs)
+                                           for f, o, t in listed):
+                trouble = f"the jumps do not fit the board: {listing.string!r} {view.string!r}"
+                break
+            if len(pegs) == 1:
+                break
+            winning = solver.winning_jump(mask, listed)
+            if not winning:
+                trouble = f"no listed jump wins: {listing.string!r}"
+                break
+            start, over, to = winning
+            # Where the cursor is: I says it, once it has been shown.
+            where = press("i", r"Kříž, skóre")
+            at = re.search(r"Kurzor: řádek (\d), sloupec (\d)\.", where.string) if where else None
+            cursor = (int(at.group(1)), int(at.group(2))) if at else None
+            if not cursor:  # the first arrow shows it on the middle hole
+                shown = press("Up", HOLE_SAID)
+                cursor = (int(shown.group(1)), int(shown.group(2))) if shown else None
+            if not cursor:
+                trouble = "no cursor heard"
+                break
+            for key in arrows(cursor, start) + ["Return"] + arrows(start, to):
+                if key == "Return":
+                    chosen = press(key, r"Vybrán kolíček: řádek %d, sloupec %d\." % start)
+                    if not chosen:
+                        trouble = f"the peg at {start} was not chosen"
+                    continue
+                hole = press(key, HOLE_SAID)
+                if not hole:
+                    trouble = f"{key} from {cursor} said no hole"
                     break
-                pegs = board_heard(view.string)
-                listed, count = jumps_heard(listing.string)
-                mask = sum(BIT[h] for h in pegs)
-                if count != len(listed) or any(not (f in pegs and o in pegs and t not in pegs)
-                                               for f, o, t in listed):
-                    trouble = f"the jumps do not fit the board: {listing.string!r} {view.string!r}"
-                    break
-                if len(pegs) == 1:
-                    break
-                winning = solver.winning_jump(mask, listed)
-                if not winning:
-                    trouble = f"no listed jump wins: {listing.string!r}"
-                    break
-                start, over, to = winning
-                # Where the cursor is: I says it, once it has been shown.
-                where = press("i", r"Kříž, skóre")
-                at = re.search(r"Kurzor: řádek (\d), sloupec (\d)\.", where.string) if where else None
-                cursor = (int(at.group(1)), int(at.group(2))) if at else None
-                if not cursor:  # the first arrow shows it on the middle hole
-                    shown = press("Up", HOLE_SAID)
-                    cursor = (int(shown.group(1)), int(shown.group(2))) if shown else None
-                if not cursor:
-                    trouble = "no cursor heard"
-                    break
-                for key in arrows(cursor, start) + ["Return"] + arrows(start, to):
-                    if key == "Return":
-                        chosen = press(key, r"Vybrán kolíček: řádek %d, sloupec %d\." % start)
-                        if not chosen:
-                            trouble = f"the peg at {start} was not chosen"
-                        continue
-                    hole = press(key, HOLE_SAID)
-                    if not hole:
-                        trouble = f"{key} from {cursor} said no hole"
-                        break
-                    cursor = (int(hole.group(1)), int(hole.group(2)))
-                if trouble:
-                    break
-                if cursor != to:
-                    trouble = f"the cursor is at {cursor}, not {to}"
-                    break
-                made = press("Return", r"Skok z řádku %d, sloupce %d na řádek %d, sloupec %d\."
-                             % (start + to))
-                if not made:
-                    trouble = f"the jump {start} to {to} was not said"
-                    break
-                jumps += 1
-            checks.check("31 jumps chosen from what R and J said win the Cross, with no hint",
-                         not trouble and jumps == 31, f"{jumps} jumps; {trouble}")
-            won = heard(server, 0, r"Vyhráli jste!") and heard(
-                server, 0, r"Skóre 2550, nový rekord: Enter ho uloží\.")
-            checks.check("the win and the score panel are said", won, repr(server.texts()[-4:]))
-            checks.check("and Enter stores it", press("Return", r"Skóre uloženo\.") and wait_for(
-                lambda: run.read("data/score.dat") == b"0\r\n2550\r\n", timeout=5),
-                repr(run.read("data/score.dat")))
-            run.keys("ctrl+q")
-            checks.check("Ctrl+Q quits", run.wait_exit(10) == 0, run.stderr())
-    finally:
-        server.close()
-        shutil.rmtree(folder, ignore_errors=True)
+                cursor = (int(hole.group(1)), int(hole.group(2)))
+            if trouble:
+                break
+            if cursor != to:
+                trouble = f"the cursor is at {cursor}, not {to}"
+                break
+            made = press("Return", r"Skok z řádku %d, sloupce %d na řádek %d, sloupec %d\."
+                         % (start + to))
+            if not made:
+                trouble = f"the jump {start} to {to} was not said"
+                break
+            jumps += 1
+        checks.check("31 jumps chosen from what R and J said win the Cross, with no hint",
+                     not trouble and jumps == 31, f"{jumps} jumps; {trouble}")
+        won = heard(server, 0, r"Vyhráli jste!") and heard(
+            server, 0, r"Skóre 2550, nový rekord: Enter ho uloží\.")
+        checks.check("the win and the score panel are said", won, repr(server.texts()[-4:]))
+        checks.check("and Enter stores it", press("Return", r"Skóre uloženo\.") and wait_for(
+            lambda: run.read("data/score.dat") == b"0\r\n2550\r\n", timeout=5),
+            repr(run.read("data/score.dat")))
+        run.keys("ctrl+q")
+        checks.check("Ctrl+Q quits", run.wait_exit(10) == 0, run.stderr())
 
 
 def no_speech_server(checks):
