@@ -250,21 +250,23 @@ void Speaker::askDesktop() {
   });
 }
 
+// I, R and J say where the player is while no board shows: the welcome panel.
 void Speaker::info() {
   newTurn();
+  if (watched_.welcome->visible()) return say(welcomeTexts());
   say(infoText(ctx_, cursorHole(), language()));
 }
 
 void Speaker::boardView() {
   newTurn();
-  if (watched_.welcome->visible()) return say(frontTexts());
+  if (watched_.welcome->visible()) return say(welcomeTexts());
   const game::BoardPosition p = game::readPosition(*images_);
   say(boardViewText(p.board, p.pegs, language()));
 }
 
 void Speaker::jumps() {
   newTurn();
-  if (watched_.welcome->visible()) return say(frontTexts());
+  if (watched_.welcome->visible()) return say(welcomeTexts());
   const game::BoardPosition p = game::readPosition(*images_);
   say(jumpsText(p.board, p.pegs, language()));
 }

@@ -448,7 +448,6 @@ std::string jumpText(Board b, int from, int to, int score, int stones, Language 
 }
 
 std::string infoText(const core::Context& ctx, int cursorHole, Language l) {
-  if (ctx.control("welcome").visible()) return welcomeText(l);
   const Board b = ctx.triangleActive() ? Board::Triangle : Board::Cross;
   std::string text = boardName(b, l) + pick(l, ", skóre ", ", score ") + number(ctx.gs.score) +
                      ", " + pegsLeft(ctx.gs.stonesLeft, l) + ".";

@@ -450,10 +450,12 @@ TEST_F(SpeechTest, TheDesktopsScreenReaderTurnsSpeechOnAtTheStartUnlessThePlayer
   EXPECT_EQ(rec.speech.said[2].language, Language::English);
   EXPECT_EQ(said(), (std::vector<std::string>{"Řeč zapnuta.", app::welcomeText(Language::Czech),
                                               app::welcomeText(Language::English)}));
-  // R and J, which read the board, say where the player is while no board shows.
-  letter('r');
-  EXPECT_EQ(said(), (std::vector<std::string>{app::welcomeText(Language::Czech),
-                                              app::welcomeText(Language::English)}));
+  // I, R and J say where the player is while no board shows.
+  for (char c : {'i', 'r', 'j'}) {
+    letter(c);
+    EXPECT_EQ(said(), (std::vector<std::string>{app::welcomeText(Language::Czech),
+                                                app::welcomeText(Language::English)}));
+  }
 
   // No screen reader: off. One that answers after the player switched: too late.
   for (bool pressedV : {false, true}) {
