@@ -5,8 +5,9 @@
 // form by ear; when a text cuts off the one before and when it follows it;
 // the switch and the desktop's word on a screen reader; a won Triangle stored
 // by ear and a Cross whose every jump the list of jumps names.
+#include <cstdio>
+#include <cstring>
 #include <functional>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -615,10 +616,13 @@ TEST_F(SpeechTest, EveryJumpOfAWonCrossIsInTheSpokenListAndTheBoardAsTheWindowSh
     }
     return holes;
   };
-  const std::regex row(R"(Row (\d): ([^.]*)\.)"), run(R"((\d) to (\d)|(\d))");
-  const std::regex jump(
-      R"(From row (\d), column (\d) over row (\d), column (\d) to row (\d), column (\d)\.)");
-  const std::regex count(R"(^(\d+) jumps?\.)");
+  // Each place in the text where `word` begins.
+  auto each = [](const std::string& text, const std::string& word) {
+    std::vector<const char*> at;
+    for (auto p = text.find(word); p != std::string::npos; p = text.find(word, p + 1))
+      at.push_back(text.c_str() + p);
+    return at;
+  };
   for (const auto& [from, to] : testing_support::kCrossSolution) {
     SCOPED_TRACE(from);
     said();
@@ -626,27 +630,35 @@ TEST_F(SpeechTest, EveryJumpOfAWonCrossIsInTheSpokenListAndTheBoardAsTheWindowSh
     letter('j');
     const std::vector<std::string> texts = said();
     ASSERT_EQ(texts.size(), 2u);
+    // "Row 4: 1 to 3, 5." : runs and single columns up to the full stop.
     std::set<int> heard;
-    for (std::sregex_iterator r(texts[0].begin(), texts[0].end(), row), end; r != end; ++r) {
-      const std::string places = (*r)[2];
-      for (std::sregex_iterator p(places.begin(), places.end(), run); p != end; ++p) {
-        const int first = std::stoi((*p)[3].matched ? (*p)[3] : (*p)[1]);
-        const int last = std::stoi((*p)[3].matched ? (*p)[3] : (*p)[2]);
-        for (int col = first; col <= last; ++col) heard.insert(holeAt(std::stoi((*r)[1]), col));
+    for (const char* r : each(texts[0], "Row ")) {
+      int rowNo = 0, used = 0;
+      ASSERT_EQ(std::sscanf(r, "Row %d: %n", &rowNo, &used), 1) << r;
+      const std::string places = ", " + std::string(r + used, std::strchr(r + used, '.'));
+      for (const char* p : each(places, ", ")) {
+        int first = 0, last = 0;
+        const int n = std::sscanf(p, ", %d to %d", &first, &last);
+        for (int col = first; n >= 1 && col <= (n == 2 ? last : first); ++col)
+          heard.insert(holeAt(rowNo, col));
       }
     }
     EXPECT_EQ(heard, shownPegs());
     std::set<std::pair<int, int>> listed;
-    for (std::sregex_iterator j(texts[1].begin(), texts[1].end(), jump), end; j != end; ++j) {
-      const int f = holeAt(std::stoi((*j)[1]), std::stoi((*j)[2]));
-      const int o = holeAt(std::stoi((*j)[3]), std::stoi((*j)[4]));
-      const int t = holeAt(std::stoi((*j)[5]), std::stoi((*j)[6]));
+    for (const char* j : each(texts[1], "From row ")) {
+      int fr = 0, fc = 0, orow = 0, oc = 0, tr = 0, tc = 0;
+      ASSERT_EQ(
+          std::sscanf(j, "From row %d, column %d over row %d, column %d to row %d, column %d.", &fr,
+                      &fc, &orow, &oc, &tr, &tc),
+          6)
+          << j;
+      const int f = holeAt(fr, fc), o = holeAt(orow, oc), t = holeAt(tr, tc);
       EXPECT_TRUE(heard.count(f) && heard.count(o) && !heard.count(t)) << texts[1];
       listed.insert({f, t});
     }
-    std::smatch n;
-    ASSERT_TRUE(std::regex_search(texts[1], n, count)) << texts[1];
-    EXPECT_EQ(std::stoul(n[1]), listed.size());
+    std::size_t count = 0;
+    ASSERT_EQ(std::sscanf(texts[1].c_str(), "%zu jump", &count), 1) << texts[1];
+    EXPECT_EQ(count, listed.size());
     EXPECT_TRUE(listed.count({from, to})) << texts[1];
     clickOn("button" + std::to_string(from));
     clickOn("button" + std::to_string(to));
