@@ -40,6 +40,13 @@ def tri_pegs(shot):
                for n in range(1, 16))
 
 
+def tri_marked(shot):
+    """Whether the white mark of a chosen peg shows on a Triangle hole."""
+    mark = picture("tri_mark")
+    return any(match(shot, triangle_hole(n), mark, box=(16, 16, 28, 28), step=1) > 0.97
+               for n in range(1, 16))
+
+
 def speech_env(socket_path):
     """The game pointed at a speech server; no session bus, so that no screen
     reader of the desktop running the tests turns speech on."""
@@ -349,7 +356,8 @@ def no_speech_server(checks):
             seen = run.wait_shows("tri_peg", triangle_hole(11))
             checks.check("with no speech server the Triangle starts", seen >= 0.98, f"{seen:.2f}")
             run.keys("h")
-            time.sleep(0.5)
+            chosen = wait_for(lambda: tri_marked(run.shot()), timeout=5)
+            checks.check("the hint chooses a peg", chosen, "no mark seen")
             run.keys("Return")
             shot = wait_for(lambda: tri_pegs(run.shot()) == 13 and run.shot(), timeout=5)
             checks.check("and a jump is made by keys", bool(shot), "no jump seen")
@@ -382,7 +390,7 @@ def a_won_triangle_heard_through_speech_dispatcher(checks):
                 if won():
                     break
                 run.keys("h")
-                time.sleep(0.4)
+                wait_for(lambda: tri_marked(run.shot()), timeout=2)  # the hint's peg chosen
                 run.keys("Return")
                 wait_for(lambda: won() or tri_pegs(run.shot()) < pegs, timeout=2)
                 if won() or tri_pegs(run.shot()) < pegs:
