@@ -95,6 +95,8 @@ void Keyboard::letter(const ui::KeyPress& k) {
   if (k.letter == 'h' && onHint && !focus_.panelOpen()) onHint();
   if (k.letter == 'v' && onSpeech) onSpeech();
   if (k.letter == 'i' && onInfo) onInfo();
+  if (k.letter == 'r' && onBoardView) onBoardView();
+  if (k.letter == 'j' && onJumps) onJumps();
 }
 
 void Keyboard::enter(bool space) {

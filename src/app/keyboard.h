@@ -27,9 +27,12 @@ class Keyboard {
 
   // The hint (H); set by the window.
   std::function<void()> onHint;
-  // Speech on or off (V), and the state of the game said (I); set by the window.
+  // Speech on or off (V), the state of the game said (I), the board read
+  // row by row (R) and the jumps possible listed (J); set by the window.
   std::function<void()> onSpeech;
   std::function<void()> onInfo;
+  std::function<void()> onBoardView;
+  std::function<void()> onJumps;
 
   // The sound switches of this run, turned by M and S; both start on.
   bool musicOn() const { return musicOn_; }

@@ -278,8 +278,9 @@ void MainWindow::wire() {
   form_.onKey = [this](const ui::KeyPress& k) {
     speaker_.beforeKey();
     keys_.key(k);
-    speaker_.afterKey(k);
+    speaker_.afterKey(k, {keys_.musicOn(), keys_.soundsOn()});
   };
+  form_.onTextInput = [this](std::string_view typed) { speaker_.typed(typed); };
   form_.onPointerPress = [this] {
     speaker_.pointerPressed();
     keys_.pointerPressed();
@@ -306,9 +307,11 @@ void MainWindow::wire() {
     speaker_.watch();
   };
 
-  // Speech: V and I.
+  // Speech: V, I, R and J.
   keys_.onSpeech = [this] { speaker_.toggle(); };
   keys_.onInfo = [this] { speaker_.info(); };
+  keys_.onBoardView = [this] { speaker_.boardView(); };
+  keys_.onJumps = [this] { speaker_.jumps(); };
   speaker_.attach();
 }
 

@@ -314,6 +314,7 @@ void Form::textInput(std::string_view utf8) {
   if (!focused_ || focused_->kind() != Kind::Edit) return;
   activity_ = true;
   static_cast<EditBox*>(focused_)->insert(utf8);
+  if (onTextInput) guarded(onTextInput, utf8);
 }
 
 void Form::dispatch(const std::function<void()>& handler) {

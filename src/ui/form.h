@@ -101,6 +101,9 @@ class Form : public Control {
   // box is open keys and text are dropped.
   void key(const KeyPress& k);
   void textInput(std::string_view utf8);
+  // Runs after text typed into the focused edit box went in, with the text
+  // (typing only; a paste does not run it).
+  std::function<void(std::string_view)> onTextInput;
   std::function<void(const KeyPress&)> onKey;
   // Whether the last input was a key that a gamepad made (KeyPress::pad), not
   // a key of the keyboard, typed text or a mouse press.

@@ -330,6 +330,9 @@ def test_deb():
     check("Depends computed from the binary", all(
         re.search(rf"\b{d}\b", depends) for d in ("libc6", "libsdl2-2.0-0", "libvorbisfile3")),
         depends)
+    recommends = [r.strip() for r in field("Recommends").split(",")]
+    check("Recommends speech-dispatcher, without which speech is silent, and xdg-utils",
+          "speech-dispatcher" in recommends and "xdg-utils" in recommends, recommends)
     listing = run(["dpkg-deb", "-c", deb]).stdout
     files = sorted(ln.split()[-1].lstrip(".") for ln in listing.splitlines()
                    if not ln.startswith("d"))

@@ -913,7 +913,7 @@ TEST_F(KeyTest, SpokenPromptsNameThePadsButtonsAfterThePad) {
     return false;
   };
   key(fromPad(letter('v')));  // the right stick's press: speech on
-  EXPECT_TRUE(saidWith("potom A. Stisk levé páčky řekne stav hry"));
+  EXPECT_TRUE(saidWith("potom A. Tiberlund, solitér. Stisk levé páčky řekne stav hry"));
   key(ui::Key::Right);
   key(fromPad(plain(ui::Key::Enter)));
   tick();
@@ -927,16 +927,16 @@ TEST_F(KeyTest, SpokenPromptsNameThePadsButtonsAfterThePad) {
     std::function<void()> input;
     const char* says;
   } cases[] = {
-      {"Ctrl+S of a pad", [&] { key(fromPad(ctrl('s'))); }, "Nový rekord: A ho uloží."},
-      {"Ctrl+S of the keyboard", [&] { key(ctrl('s')); }, "Nový rekord: Enter ho uloží."},
+      {"Ctrl+S of a pad", [&] { key(fromPad(ctrl('s'))); }, "nový rekord: A ho uloží."},
+      {"Ctrl+S of the keyboard", [&] { key(ctrl('s')); }, "nový rekord: Enter ho uloží."},
       {"the save-score button after a pad's key",
        [&] {
          key(fromPad(letter('i')));
          clickOn("uloz");
        },
-       "Nový rekord: Enter ho uloží."},
+       "nový rekord: Enter ho uloží."},
       {"F1 of a pad", [&] { key(fromPad(plain(ui::Key::F1))); }, "Tlačítka: šipky ovladače"},
-      {"F1 of the keyboard", [&] { key(ui::Key::F1); }, "Shift se šipkou skočí vybraným kamenem"},
+      {"F1 of the keyboard", [&] { key(ui::Key::F1); }, "Shift se šipkou skočí vybraným kolíčkem"},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.what);
