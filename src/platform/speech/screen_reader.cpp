@@ -3,7 +3,10 @@
 #include <dbus/dbus.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
+
+#include "platform/speech/session_bus.h"
 
 namespace platform {
 
@@ -67,10 +70,10 @@ bool screenReaderRunning(const std::string& busAddress, int timeoutMs) {
   if (busAddress.empty()) return false;
   Error error;
   Connection bus;
-  bus.c = dbus_connection_open_private(busAddress.c_str(), &error.e);
+  // A bus that accepts and never answers, or answers garbage, is cut at the
+  // deadline like one that does not answer the question.
+  bus.c = openBus(busAddress, std::chrono::milliseconds(timeoutMs));
   if (!bus.c) return false;
-  dbus_connection_set_exit_on_disconnect(bus.c, FALSE);
-  if (!dbus_bus_register(bus.c, &error.e)) return false;
 
   Message call;
   call.m = dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus",

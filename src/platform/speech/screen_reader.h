@@ -11,8 +11,8 @@ namespace platform {
 // bus is ever started.
 std::string sessionBusAddress();
 
-// Asks the bus at that address; blocks for at most about `timeoutMs` once
-// connected. False for no bus, no accessibility service (which is not
+// Asks the bus at that address; blocks for at most about `timeoutMs` for
+// the greeting and as long again for the answer. False for no bus, no accessibility service (which is not
 // started for the question) or any failure.
 bool screenReaderRunning(const std::string& busAddress, int timeoutMs = 2000);
 
