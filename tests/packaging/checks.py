@@ -330,6 +330,8 @@ def test_deb():
     check("Depends computed from the binary", all(
         re.search(rf"\b{d}\b", depends) for d in ("libc6", "libsdl2-2.0-0", "libvorbisfile3")),
         depends)
+    # The game speaks SSIP to speech-dispatcher itself: no client library.
+    check("Depends names no libspeechd", "libspeechd" not in depends, depends)
     listing = run(["dpkg-deb", "-c", deb]).stdout
     files = sorted(ln.split()[-1].lstrip(".") for ln in listing.splitlines()
                    if not ln.startswith("d"))

@@ -12,8 +12,8 @@ namespace platform {
 std::string sessionBusAddress();
 
 // Asks the bus at that address; blocks for at most about `timeoutMs` for
-// the greeting and as long again for the answer. False for no bus, no accessibility service (which is not
-// started for the question) or any failure.
+// the greeting and as long again for the answer. False for no bus, no accessibility service (which
+// is not started for the question) or any failure.
 bool screenReaderRunning(const std::string& busAddress, int timeoutMs = 2000);
 
 }  // namespace platform
