@@ -10,11 +10,7 @@
 
 namespace platform {
 
-namespace {
-
-// A text of a D-Bus address: bytes outside the few that need no escape are
-// written as %XX.
-std::string escapeAddressValue(const std::string& value) {
+std::string escapeBusAddressValue(std::string_view value) {
   static const char kHex[] = "0123456789abcdef";
   std::string out;
   for (unsigned char ch : value) {
@@ -30,6 +26,8 @@ std::string escapeAddressValue(const std::string& value) {
   }
   return out;
 }
+
+namespace {
 
 struct Connection {
   DBusConnection* c = nullptr;
@@ -63,7 +61,7 @@ std::string sessionBusAddress() {
   const std::string bus = std::string(runtime) + "/bus";
   struct stat st {};
   if (::stat(bus.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return "";
-  return "unix:path=" + escapeAddressValue(bus);
+  return "unix:path=" + escapeBusAddressValue(bus);
 }
 
 bool screenReaderRunning(const std::string& busAddress, int timeoutMs) {
