@@ -5,6 +5,7 @@
 // address must start with "file:///", hold only the bytes an address
 // carries plainly (and %XX), and give back the directory's path and the
 // file's name when its escapes are undone.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@ void check(bool ok) {
 }
 
 std::string root;
+int home = -1;  // the fuzzer's own working directory, gone back to after each input
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -56,6 +58,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char name[] = "/tmp/tiberlund-fuzz-cwd-XXXXXX";
   if (::mkdtemp(name) == nullptr) std::abort();
   root = name;
+  std::atexit([] { ::rmdir(root.c_str()); });
+  home = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (home < 0) std::abort();
   return 0;
 }
 
@@ -90,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string address = scores::fileAddress(file);
   check(address.rfind("file:///", 0) == 0);
   check(undo(address.substr(7)) == dir + "/" + file);
-  check(::chdir("/") == 0);
+  check(::fchdir(home) == 0);
   for (auto it = made.rbegin(); it != made.rend(); ++it) ::rmdir(it->c_str());
   return 0;
 }
