@@ -22,12 +22,16 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/speech/screen_reader.h"
+#include "platform/speech/session_bus.h"
 #include "platform/speech/speech_dispatcher.h"
+#include "platform/speech/ssip.h"
+#include "scoped_env.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -577,6 +581,108 @@ TEST(ScreenReader, TheBusFromTheRuntimeFolderOrNone) {
     ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
   else
     ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(SpeechAddress, FromTheEnvironmentAsTheServicesClientsReadIt) {
+  using Kind = platform::SpeechAddress::Kind;
+  struct Case {
+    const char *speechd, *runtime, *cache, *home;
+    std::optional<platform::SpeechAddress> want;
+  };
+  const std::string tooLong(120, 'x');
+  const std::vector<Case> cases = {
+      {nullptr, "/run/user/1000", nullptr, "/home/p",
+       platform::SpeechAddress{Kind::UnixSocket, "/run/user/1000/speech-dispatcher/speechd.sock",
+                               "", 0}},
+      {nullptr, nullptr, "/c", "/home/p",
+       platform::SpeechAddress{Kind::UnixSocket, "/c/speech-dispatcher/speechd.sock", "", 0}},
+      {nullptr, "", "relative", "/home/p",
+       platform::SpeechAddress{Kind::UnixSocket, "/home/p/.cache/speech-dispatcher/speechd.sock",
+                               "", 0}},
+      {nullptr, nullptr, nullptr, nullptr, std::nullopt},
+      {"unix_socket:/tmp/s.sock", "/run/user/1000", nullptr, nullptr,
+       platform::SpeechAddress{Kind::UnixSocket, "/tmp/s.sock", "", 0}},
+      {"unix_socket:/a:b", nullptr, nullptr, nullptr,
+       platform::SpeechAddress{Kind::UnixSocket, "/a:b", "", 0}},
+      {"unix_socket", "/r", nullptr, nullptr,
+       platform::SpeechAddress{Kind::UnixSocket, "/r/speech-dispatcher/speechd.sock", "", 0}},
+      {("unix_socket:/" + tooLong).c_str(), nullptr, nullptr, nullptr, std::nullopt},
+      {"inet_socket:192.0.2.7:7000", nullptr, nullptr, nullptr,
+       platform::SpeechAddress{Kind::InetSocket, "", "192.0.2.7", 7000}},
+      {"inet_socket:localhost", nullptr, nullptr, nullptr,
+       platform::SpeechAddress{Kind::InetSocket, "", "localhost", 6560}},
+      {"inet_socket", nullptr, nullptr, nullptr,
+       platform::SpeechAddress{Kind::InetSocket, "", "127.0.0.1", 6560}},
+      {"inet_socket:h:0", nullptr, nullptr, nullptr, std::nullopt},
+      {"inet_socket:h:65536", nullptr, nullptr, nullptr, std::nullopt},
+      {"inet_socket:h:12x", nullptr, nullptr, nullptr, std::nullopt},
+      {"inet_socket::6560", nullptr, nullptr, nullptr, std::nullopt},
+      {"dbus_bus:session", nullptr, nullptr, nullptr, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speechd ? c.speechd : "(none)");
+    const auto got = platform::speechAddress(c.speechd, c.runtime, c.cache, c.home);
+    ASSERT_EQ(got.has_value(), c.want.has_value());
+    if (!got) continue;
+    EXPECT_EQ(got->kind, c.want->kind);
+    EXPECT_EQ(got->path, c.want->path);
+    EXPECT_EQ(got->host, c.want->host);
+    EXPECT_EQ(got->port, c.want->port);
+  }
+}
+
+TEST(SsipMessage, LineBreaksBecomeCrLfAndALeadingDotIsDoubled) {
+  EXPECT_EQ(platform::ssipMessage("Skok"), "Skok\r\n.\r\n");
+  EXPECT_EQ(platform::ssipMessage("a\nb\rc\r\nd"), "a\r\nb\r\nc\r\nd\r\n.\r\n");
+  EXPECT_EQ(platform::ssipMessage(".\n..x\n"), "..\r\n...x\r\n\r\n.\r\n");
+  EXPECT_EQ(platform::ssipMessage(std::string("a\0b", 3)), "ab\r\n.\r\n");
+}
+
+// A bus that accepts and never answers: SDL is kept off it while it starts,
+// and the screen reader question gives up at its deadline.
+TEST(SessionBus, ABusThatNeverAnswersIsLeftOutOfSdlsStart) {
+  char tmpl[] = "/tmp/tib-bus-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string path = std::string(tmpl) + "/bus";
+  int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(s, 8), 0);  // accepted by the kernel, never answered
+  const std::string address = "unix:path=" + path;
+  {
+    ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", address.c_str());
+    ScopedEnv system("DBUS_SYSTEM_BUS_ADDRESS", address.c_str());
+    const auto start = std::chrono::steady_clock::now();
+    {
+      platform::BusesForSdl buses;
+      EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+      EXPECT_TRUE(buses.sessionOff());
+      EXPECT_TRUE(buses.systemOff());
+      EXPECT_STREQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), "disabled:");
+      EXPECT_STREQ(std::getenv("DBUS_SYSTEM_BUS_ADDRESS"), "disabled:");
+    }
+    EXPECT_EQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), address) << "put back";
+    EXPECT_EQ(std::getenv("DBUS_SYSTEM_BUS_ADDRESS"), address);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_FALSE(platform::screenReaderRunning(address, 300));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
+  }
+  ::close(s);
+  fs::remove_all(tmpl);
+}
+
+TEST(SessionBus, ABusThatAnswersIsLeftToSdl) {
+  if (!haveDbusDaemon()) GTEST_SKIP() << "dbus-daemon is not installed";
+  SessionBus bus;
+  ASSERT_FALSE(bus.address().empty());
+  ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str());
+  ScopedEnv system("DBUS_SYSTEM_BUS_ADDRESS", bus.address().c_str());
+  platform::BusesForSdl buses;
+  EXPECT_FALSE(buses.sessionOff());
+  EXPECT_FALSE(buses.systemOff());
+  EXPECT_EQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), bus.address());
 }
 
 }  // namespace
