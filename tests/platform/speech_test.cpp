@@ -589,7 +589,7 @@ TEST(SpeechAddress, FromTheEnvironmentAsTheServicesClientsReadIt) {
     const char *speechd, *runtime, *cache, *home;
     std::optional<platform::SpeechAddress> want;
   };
-  const std::string tooLong(120, 'x');
+  const std::string tooLong = "unix_socket:/" + std::string(120, 'x');
   const std::vector<Case> cases = {
       {nullptr, "/run/user/1000", nullptr, "/home/p",
        platform::SpeechAddress{Kind::UnixSocket, "/run/user/1000/speech-dispatcher/speechd.sock",
@@ -606,7 +606,7 @@ TEST(SpeechAddress, FromTheEnvironmentAsTheServicesClientsReadIt) {
        platform::SpeechAddress{Kind::UnixSocket, "/a:b", "", 0}},
       {"unix_socket", "/r", nullptr, nullptr,
        platform::SpeechAddress{Kind::UnixSocket, "/r/speech-dispatcher/speechd.sock", "", 0}},
-      {("unix_socket:/" + tooLong).c_str(), nullptr, nullptr, nullptr, std::nullopt},
+      {tooLong.c_str(), nullptr, nullptr, nullptr, std::nullopt},
       {"inet_socket:192.0.2.7:7000", nullptr, nullptr, nullptr,
        platform::SpeechAddress{Kind::InetSocket, "", "192.0.2.7", 7000}},
       {"inet_socket:localhost", nullptr, nullptr, nullptr,
