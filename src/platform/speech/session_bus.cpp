@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -100,13 +101,38 @@ bool answers(const std::string& address) {
 
 BusesForSdl::BusesForSdl() {
   // Without a session bus SDL starts without one anyway (and the system bus
-  // is not tried then); a system bus that does not exist fails at once.
+  // is not tried then).
   const std::string session = sessionBusAddress();
   if (session.empty()) return;
-  bool systemAnswers = true;
-  std::thread system([&systemAnswers] { systemAnswers = answers(systemBusAddress()); });
-  const bool sessionAnswers = answers(session);
-  system.join();
+  // Both buses are greeted at once, each on a thread of its own. A greeting
+  // that is not even connected by the deadline (a network address that
+  // swallows the connection) is not waited for: its thread is left to end
+  // by itself, with what it holds.
+  struct Greetings {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int done = 0;
+    bool session = false, system = false;  // answered
+  };
+  auto g = std::make_shared<Greetings>();
+  const auto greet = [g](std::string address, bool Greetings::*answered) {
+    std::thread([g, address = std::move(address), answered] {
+      const bool ok = answers(address);
+      std::lock_guard<std::mutex> lock(g->mutex);
+      (*g).*answered = ok;
+      ++g->done;
+      g->changed.notify_all();
+    }).detach();
+  };
+  greet(session, &Greetings::session);
+  greet(systemBusAddress(), &Greetings::system);
+  bool sessionAnswers, systemAnswers;
+  {
+    std::unique_lock<std::mutex> lock(g->mutex);
+    g->changed.wait_for(lock, kBusStartDeadline * 2, [&] { return g->done == 2; });
+    sessionAnswers = g->session;
+    systemAnswers = g->system;
+  }
   if (!sessionAnswers) keepOff("DBUS_SESSION_BUS_ADDRESS", session_);
   if (!systemAnswers) keepOff("DBUS_SYSTEM_BUS_ADDRESS", system_);
 }
