@@ -17,8 +17,11 @@ namespace platform {
 // nothing is left waiting). The caller closes and unrefs the connection.
 DBusConnection* openBus(const std::string& address, std::chrono::milliseconds deadline);
 
-// How long a bus may take to answer the start's hello.
-inline constexpr std::chrono::milliseconds kBusStartDeadline{250};
+// How long a bus may take to answer the start's hello. A bus answers it
+// within a millisecond or two; one that misses the deadline costs SDL only
+// what it does over the bus (its input method over the bus), and the screen
+// reader question asks that bus with a deadline of its own.
+inline constexpr std::chrono::milliseconds kBusStartDeadline{100};
 
 // The address libdbus takes for the system bus: DBUS_SYSTEM_BUS_ADDRESS, else
 // its standard socket.
