@@ -114,6 +114,9 @@ BusesForSdl::BusesForSdl() {
     int done = 0;
     bool session = false, system = false;  // answered
   };
+  // libdbus sets up its locks at its first call: made here, before two
+  // threads make their first calls at once.
+  dbus_threads_init_default();
   auto g = std::make_shared<Greetings>();
   const auto greet = [g](std::string address, bool Greetings::*answered) {
     std::thread([g, address = std::move(address), answered] {

@@ -1,5 +1,6 @@
 #include "platform/speech/speech_dispatcher.h"
 
+#include <dbus/dbus.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -446,6 +447,9 @@ bool SpeechDispatcher::waitUntilIdle(std::chrono::milliseconds timeout) {
 void SpeechDispatcher::askScreenReader(std::function<void(bool running)> answer) {
   if (asker_.joinable()) return;  // asked once
   std::string bus = sessionBusAddress();
+  // libdbus's locks, set up here rather than on the asker's thread while
+  // another thread may make its first call too.
+  dbus_threads_init_default();
   asker_ = std::thread([asked = asked_, bus = std::move(bus), answer = std::move(answer)] {
     const bool running = screenReaderRunning(bus);
     std::lock_guard<std::mutex> lock(asked->mutex);
