@@ -21,6 +21,12 @@ namespace scores {
 
 namespace {
 
+SaveStepHook saveStepHook = nullptr;
+
+void step(const char* name) {
+  if (saveStepHook != nullptr) saveStepHook(name);
+}
+
 // Closes a descriptor when it goes out of scope.
 class Fd {
  public:
@@ -164,7 +170,8 @@ void removeLeftovers(const std::string& dir, const std::string& base) {
   const std::string prefix = "." + base + std::string(kSaveMark);
   while (const dirent* e = ::readdir(d)) {
     if (!isLeftoverName(e->d_name, prefix)) continue;
-    Fd fd(::openat(::dirfd(d), e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    Fd fd(
+        ::openat(::dirfd(d), e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat held {};
     if (fd.get() < 0 || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode)) continue;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a save is writing it
@@ -243,8 +250,10 @@ Replace replaceFile(const std::string& dir, const std::string& base, const std::
 // Writes the text over the existing file itself: opened without emptying,
 // the whole text written from its start, cut to the text's length, flushed
 // to disk. Space is asked for first, so that a full disk fails before a byte
-// of the old text is overwritten where the file system can tell.
-bool writeInPlace(const std::string& target, const std::string& text) {
+// of the old text is overwritten where the file system can tell. `touched`
+// tells, after a failure, whether the file may have been changed.
+bool writeInPlace(const std::string& target, const std::string& text, bool* touched = nullptr) {
+  if (touched != nullptr) *touched = false;
   Fd fd(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat st {};
   if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -254,10 +263,120 @@ bool writeInPlace(const std::string& target, const std::string& text) {
     return false;
   }
   if (::lseek(fd.get(), 0, SEEK_SET) != 0) return false;
+  if (touched != nullptr) *touched = true;
   if (!writeAll(fd.get(), text)) return false;
+  step("written in place");
   if (::ftruncate(fd.get(), size) != 0) return false;
+  step("cut in place");
   if (::fsync(fd.get()) != 0) return false;
+  step("synced in place");
   return fd.close();
+}
+
+// The side copy of a save in place: "." + the file's name + kSideMark.
+constexpr std::string_view kSideMark = ".finishing";
+
+std::string sideCopyPath(const std::string& dir, const std::string& base) {
+  return dir + "." + base + std::string(kSideMark);
+}
+
+void syncDirectory(const std::string& dir) {
+  Fd dirFd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dirFd.get() >= 0) ::fsync(dirFd.get());
+}
+
+enum class InPlace { Done, NoSideCopy, Failed };
+
+// Writes the text in place behind a side copy: the complete text first goes
+// to a temporary file, flushed, then named as the side copy (only a
+// complete copy has that name), then the file is written in place and the
+// side copy removed. The lock on the temporary file stays on the side copy
+// until then, so that no other reader finishes it meanwhile. NoSideCopy when
+// the directory takes no new file or no rename; nothing is left behind then.
+InPlace writeInPlaceWithSideCopy(const std::string& dir, const std::string& base,
+                                 const std::string& target, const std::string& text) {
+  std::string tempPath;
+  Fd fd(makeTemporaryFile(tempPath, dir, base));
+  if (fd.get() < 0) return refusedByDirectory(errno) ? InPlace::NoSideCopy : InPlace::Failed;
+  step("side copy made");
+  const auto giveUp = [&](InPlace result) {
+    ::unlink(tempPath.c_str());
+    return result;
+  };
+  if (!writeAll(fd.get(), text)) return giveUp(InPlace::Failed);
+  step("side copy written");
+  if (::fsync(fd.get()) != 0) return giveUp(InPlace::Failed);
+  step("side copy synced");
+  const std::string side = sideCopyPath(dir, base);
+  if (::rename(tempPath.c_str(), side.c_str()) != 0) {
+    return giveUp(refusedByDirectory(errno) ? InPlace::NoSideCopy : InPlace::Failed);
+  }
+  syncDirectory(dir);
+  step("side copy named");
+  bool touched = false;
+  if (!writeInPlace(target, text, &touched)) {
+    // A file that may be half written keeps the side copy, for the next
+    // reading or save to finish; one that was not touched stays as it was.
+    if (!touched) {
+      ::unlink(side.c_str());
+      syncDirectory(dir);
+    }
+    return InPlace::Failed;
+  }
+  ::unlink(side.c_str());
+  syncDirectory(dir);
+  step("side copy removed");
+  return InPlace::Done;
+}
+
+// The file a score path leads to, split into its directory (with its slash,
+// or empty) and its name; nullopt when the links cannot be followed.
+struct Place {
+  std::string target, dir, base;
+};
+std::optional<Place> placeOf(const std::string& path) {
+  const std::optional<std::string> found = linkTarget(path);
+  if (!found) return std::nullopt;
+  Place p;
+  p.target = *found;
+  const std::size_t slash = p.target.rfind('/');
+  p.dir = slash == std::string::npos ? std::string() : p.target.substr(0, slash + 1);
+  p.base = slash == std::string::npos ? p.target : p.target.substr(slash + 1);
+  if (p.base.empty()) return std::nullopt;
+  return p;
+}
+
+void finishSideCopy(const Place& place) {
+  const std::string side = sideCopyPath(place.dir, place.base);
+  Fd fd(::open(side.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) return;
+  struct stat held {};
+  if (::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode)) return;
+  if (held.st_size < 0 || static_cast<std::uint64_t>(held.st_size) > 2 * kMaxScoreTextBytes) return;
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return;  // a save is writing it
+  struct stat named {};
+  if (::lstat(side.c_str(), &named) != 0 || named.st_dev != held.st_dev ||
+      named.st_ino != held.st_ino) {
+    return;  // finished meanwhile by another
+  }
+  std::string text;
+  try {
+    text.resize(static_cast<std::size_t>(held.st_size));
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::read(fd.get(), text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    got += static_cast<std::size_t>(n);
+  }
+  struct stat st {};
+  if (::stat(place.target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (!writeInPlace(place.target, text)) return;
+  ::unlink(side.c_str());
+  syncDirectory(place.dir);
 }
 
 }  // namespace
@@ -290,8 +409,16 @@ std::string joinScoreLines(const std::vector<std::string>& lines) {
   return text;
 }
 
+void finishScoreSave(const std::string& path) {
+  if (path.empty()) return;
+  if (const std::optional<Place> place = placeOf(path)) finishSideCopy(*place);
+}
+
+void setSaveStepHook(SaveStepHook hook) { saveStepHook = hook; }
+
 void readScoreFile(const std::string& path, std::vector<std::string>& body) {
   const auto fail = [&path]() { throw ui::Error("Cannot open file " + path); };
+  finishScoreSave(path);
   // Non-blocking, so that opening a FIFO returns at once; anything but a
   // regular file is refused before it is read.
   Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -331,13 +458,11 @@ void writeScoreFile(const std::string& path, const std::vector<std::string>& bod
 
   // A score file reached through symbolic links is written where they lead,
   // so the links stay; a link that leads nowhere yet is where the file is made.
-  const std::optional<std::string> found = linkTarget(path);
-  if (!found) fail();
-  const std::string& target = *found;
-  const std::size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (base.empty()) fail();
+  const std::optional<Place> place = placeOf(path);
+  if (!place) fail();
+  const std::string& target = place->target;
+  const std::string& dir = place->dir;
+  const std::string& base = place->base;
 
   struct stat st {};
   bool exists = false;
@@ -350,6 +475,9 @@ void writeScoreFile(const std::string& path, const std::vector<std::string>& bod
 
   const std::string text = joinScoreLines(body);
   removeLeftovers(dir, base);
+  // A save killed half way is finished first: its side copy must not
+  // outlive this save and be finished over it later.
+  finishSideCopy(*place);
   // Replacing the file would cut its other hard links from the new scores.
   if (!exists || st.st_nlink <= 1) {
     switch (replaceFile(dir, base, target, exists ? &st : nullptr, text)) {
@@ -363,7 +491,17 @@ void writeScoreFile(const std::string& path, const std::vector<std::string>& bod
         break;
     }
   }
-  if (!writeInPlace(target, text)) fail();
+  switch (writeInPlaceWithSideCopy(dir, base, target, text)) {
+    case InPlace::Done:
+      return;
+    case InPlace::Failed:
+      fail();
+      break;
+    case InPlace::NoSideCopy:
+      // A directory that takes no new file: in place alone.
+      if (!writeInPlace(target, text)) fail();
+      break;
+  }
 }
 
 const std::string& scoreLine(const std::vector<std::string>& body, int index) {

@@ -28,7 +28,8 @@ std::vector<std::string> splitScoreText(std::string_view bytes);
 // Every line followed by CR LF, the last one included.
 std::string joinScoreLines(const std::vector<std::string>& lines);
 
-// Reads the whole file and replaces `body` with its lines. A missing file, a
+// Reads the whole file and replaces `body` with its lines (after finishing a
+// save that was killed half way, see finishScoreSave). A missing file, a
 // directory, a FIFO or device, an unreadable file, or text longer than
 // kMaxScoreTextBytes throws ui::Error("Cannot open file " + path) and leaves
 // `body` as it was. Never blocks on a FIFO (it is refused, not read).
@@ -39,17 +40,38 @@ void readScoreFile(const std::string& path, std::vector<std::string>& body);
 // letters or digits), is flushed to disk and then renamed over the old file,
 // so the old file stays whole until the new one is complete. The old file's
 // permission bits and owner are kept; a new file gets 0666 less the umask.
-// Where that cannot be done (the directory takes no new file or no rename,
-// or the owner could not be kept) and where the file has other hard links,
-// the existing file is written in place instead: opened without emptying,
-// the whole text written, cut to its length and flushed to disk. A symbolic
-// link is written through: the file it leads to is written (made when it is
-// missing), the link stays. Temporary files of earlier saves that were killed
-// are removed. An existing score file that is read-only (no write bit for the
-// process in its mode bits, so the rule holds for root too), or that is not a
-// regular file, is not written. Any failure removes the temporary file and
-// throws ui::Error("Cannot create file " + path); `body` is never changed.
+// A file with other hard links (or one whose owner a new file could not
+// keep) is written in place, so that every link gets the new scores: first
+// the whole text goes to a side copy ("." + the file's name + ".finishing",
+// written, flushed to disk and only then given that name), then the file is
+// written in place (opened without emptying, the whole text written, cut to
+// its length, flushed), then the side copy is removed. A save killed half
+// way leaves the side copy, and the next reading or save finishes it
+// (finishScoreSave). Where the directory takes no new file (or no rename)
+// the file is written in place without a side copy: a save killed there
+// between the write and the cut can leave the new lines followed by the end
+// of the old text. A symbolic link is written through: the file it leads to
+// is written (made when it is missing), the link stays. Temporary files of
+// earlier saves that were killed are removed. An existing score file that is
+// read-only (no write bit for the process in its mode bits, so the rule
+// holds for root too), or that is not a regular file, is not written. Any
+// failure removes the temporary file and throws ui::Error("Cannot create
+// file " + path); `body` is never changed.
 void writeScoreFile(const std::string& path, const std::vector<std::string>& body);
+
+// Finishes a save of the file at `path` that was killed after its side copy
+// was complete: the side copy's text is written into the file in place and
+// the side copy removed. Nothing when there is none, or when a running save
+// holds it. readScoreFile and writeScoreFile call it first; best effort (a
+// side copy that cannot be finished stays for the next time).
+void finishScoreSave(const std::string& path);
+
+// For tests: called with the name of each step of a save as it is done
+// ("side copy made", "side copy written", "side copy synced", "side copy
+// named", "written in place", "cut in place", "synced in place", "side copy
+// removed"), e.g. to kill the process there. Null (the default): nothing.
+using SaveStepHook = void (*)(const char* step);
+void setSaveStepHook(SaveStepHook hook);
 
 // Line of `body` by position (0 = Triangle, 1 = Cross). A position that
 // `body` does not hold throws ui::Error("List index out of bounds (<index>)").

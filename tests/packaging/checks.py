@@ -333,6 +333,8 @@ def test_deb():
     recommends = [r.strip() for r in field("Recommends").split(",")]
     check("Recommends speech-dispatcher, without which speech is silent, and xdg-utils",
           "speech-dispatcher" in recommends and "xdg-utils" in recommends, recommends)
+    # The game speaks SSIP to speech-dispatcher itself: no client library.
+    check("Depends names no libspeechd", "libspeechd" not in depends, depends)
     listing = run(["dpkg-deb", "-c", deb]).stdout
     files = sorted(ln.split()[-1].lstrip(".") for ln in listing.splitlines()
                    if not ln.startswith("d"))

@@ -600,3 +600,88 @@ TEST_F(ScoreFileTest, SaveThatFailsHalfWayLeavesTheOldFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------- a save killed at each step
+
+const char* killAt = nullptr;  // the step at which the child kills itself
+
+void killAtStep(const char* step) {
+  if (killAt != nullptr && std::string(step) == killAt) ::raise(SIGKILL);
+}
+
+// A save of a hard-linked file, killed at each of its steps (in a child):
+// up to the side copy's naming the old text stays whole, from then on the
+// next reading, or the next save, finishes the new one; the file is never
+// left torn, and nothing of the save stays behind.
+TEST_F(ScoreFileTest, ASaveOfAHardLinkedFileKilledAtEachStepIsFinishedNextTime) {
+  // The new text is shorter than the old: a save cut short before its cut
+  // would show the old text's tail after the new lines.
+  const Lines before = {"16500", "25500", "kept by an older game"};
+  const Lines after = {"1650", "2550"};
+  const char* const steps[] = {"side copy made",  "side copy written", "side copy synced",
+                               "side copy named", "written in place",  "cut in place",
+                               "synced in place", "side copy removed"};
+  const std::size_t named = 3;  // from this step on the new text is kept
+  for (const bool nextIsASave : {false, true}) {
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+      SCOPED_TRACE(std::string(steps[i]) + (nextIsASave ? ", then a save" : ", then a reading"));
+      fs::remove_all("data");
+      fs::remove_all("shared");
+      fs::create_directory("data");
+      fs::create_directory("shared");
+      writeRaw("data/score.dat", scores::joinScoreLines(before));
+      fs::create_hard_link("data/score.dat", "shared/score.dat");
+
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        killAt = steps[i];
+        scores::setSaveStepHook(killAtStep);
+        try {
+          scores::writeScoreFile("data/score.dat", after);
+        } catch (...) {
+        }
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the step never came";
+
+      const Lines& kept = i >= named ? after : before;
+      if (nextIsASave) {
+        const Lines later = {"1", "2"};
+        scores::writeScoreFile("data/score.dat", later);
+        EXPECT_EQ(readRaw("shared/score.dat"), scores::joinScoreLines(later));
+      } else {
+        Lines body = {"untouched"};
+        scores::readScoreFile("data/score.dat", body);
+        EXPECT_EQ(body, kept);
+        EXPECT_EQ(readRaw("shared/score.dat"), scores::joinScoreLines(kept));
+        scores::writeScoreFile("data/score.dat", kept);  // clears up what the killed save left
+      }
+      EXPECT_EQ(fs::hard_link_count("data/score.dat"), 2u);
+      EXPECT_EQ(dataEntries(), (std::set<std::string>{"score.dat"}));
+    }
+  }
+}
+
+// Where the directory takes no new file, the save is in place alone, and a
+// kill between its write and its cut leaves the new lines followed by the old
+// text's end (the README says so): this shows what is left there.
+TEST_F(PlayerSaveTest, AKilledSaveInAnUnwritableDirectoryCanLeaveTheOldTail) {
+  writeRaw("data/score.dat", "16500\r\n25500\r\n");
+  giveToPlayer("data/score.dat");
+  ASSERT_EQ(::chmod("data", 0555), 0);
+  const std::string report = runAsPlayer([] {
+    killAt = "written in place";
+    scores::setSaveStepHook(killAtStep);
+    scores::writeScoreFile("data/score.dat", {"1650", "2550"});
+  });
+  EXPECT_EQ(report, "the child died");
+  EXPECT_EQ(readRaw("data/score.dat"), "1650\r\n2550\r\n\r\n");
+  EXPECT_EQ(dataEntries(), (std::set<std::string>{"score.dat"}));
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 
 #include "platform/loop/error_box.h"
 #include "platform/loop/platform_impl.h"
+#include "platform/speech/session_bus.h"
 #include "platform/window/x11_window.h"
 #include "platform/window/x11_window_input.h"
 
@@ -228,6 +229,7 @@ Platform::Platform(int windowWidth, int windowHeight) : impl_(std::make_unique<I
   tolerateStaleX11Wakeups();
   {
     StartupEnvironment quickStart;
+    BusesForSdl buses;  // a bus that does not answer must not hold the start
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       std::string why = SDL_GetError();
       SDL_Quit();

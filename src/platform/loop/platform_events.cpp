@@ -7,6 +7,7 @@
 
 #include "platform/loop/platform_impl.h"
 #include "platform/window/input_map.h"
+#include "platform/window/typed_text.h"
 #include "platform/window/x11_window.h"
 
 namespace platform {
@@ -126,7 +127,7 @@ void Platform::Impl::onKeyDown(const SDL_KeyboardEvent& k) {
 }
 
 void Platform::Impl::onTextInput(const SDL_TextInputEvent& t) {
-  if (ours(t.windowID)) form->textInput(t.text);
+  if (ours(t.windowID)) form->textInput(textInputText(t));
 }
 
 void Platform::Impl::onPad(const SDL_Event& ev) {

@@ -3,15 +3,14 @@
 #include <dbus/dbus.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
+
+#include "platform/speech/session_bus.h"
 
 namespace platform {
 
-namespace {
-
-// A text of a D-Bus address: bytes outside the few that need no escape are
-// written as %XX.
-std::string escapeAddressValue(const std::string& value) {
+std::string escapeBusAddressValue(std::string_view value) {
   static const char kHex[] = "0123456789abcdef";
   std::string out;
   for (unsigned char ch : value) {
@@ -27,6 +26,8 @@ std::string escapeAddressValue(const std::string& value) {
   }
   return out;
 }
+
+namespace {
 
 struct Connection {
   DBusConnection* c = nullptr;
@@ -60,17 +61,17 @@ std::string sessionBusAddress() {
   const std::string bus = std::string(runtime) + "/bus";
   struct stat st {};
   if (::stat(bus.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return "";
-  return "unix:path=" + escapeAddressValue(bus);
+  return "unix:path=" + escapeBusAddressValue(bus);
 }
 
 bool screenReaderRunning(const std::string& busAddress, int timeoutMs) {
   if (busAddress.empty()) return false;
   Error error;
   Connection bus;
-  bus.c = dbus_connection_open_private(busAddress.c_str(), &error.e);
+  // A bus that accepts and never answers, or answers garbage, is cut at the
+  // deadline like one that does not answer the question.
+  bus.c = openBus(busAddress, std::chrono::milliseconds(timeoutMs));
   if (!bus.c) return false;
-  dbus_connection_set_exit_on_disconnect(bus.c, FALSE);
-  if (!dbus_bus_register(bus.c, &error.e)) return false;
 
   Message call;
   call.m = dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus",

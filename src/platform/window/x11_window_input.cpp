@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/window/typed_text.h"
+
 namespace platform {
 
 namespace {
@@ -180,11 +182,8 @@ std::optional<std::string> DeferredInputMethod::lookUp(XKeyEventCopy& copy) {
   KeySym sym = 0;
   Status status = 0;
   int n = Xutf8LookupString(x_->ic, &copy.key, buf, sizeof buf - 1, &sym, &status);
-  if ((status != XLookupChars && status != XLookupBoth) || n <= 0) return std::nullopt;
-  std::string s(buf, static_cast<std::size_t>(n));
-  auto c = static_cast<unsigned char>(s[0]);
-  if (c < ' ' || c == 127) return std::nullopt;
-  return s;
+  if (status != XLookupChars && status != XLookupBoth) return std::nullopt;
+  return lookedUpText(buf, n);
 }
 
 std::optional<std::string> DeferredInputMethod::text(const SDL_Event& event) {
