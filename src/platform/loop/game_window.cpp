@@ -9,6 +9,8 @@
 #include "assets/assets.h"
 #include "platform/loop/platform.h"
 #include "platform/window/shape.h"
+#include "platform/window/wayland_driver.h"
+#include "platform/window/wayland_window.h"
 #include "platform/window/window_shape.h"
 #include "platform/window/x11_window.h"
 
@@ -56,7 +58,11 @@ SDL_Point windowPlace(const SDL_Rect& screen, int width, int height) {
 }
 
 void GameWindow::create(const ui::Form& form, int scale, FontLibrary& fonts) {
-  const int w = form.width() * scale, h = form.height() * scale;
+  // On Wayland the compositor places the window, and it is drawn at the
+  // factor into a surface of the form's own size.
+  const bool wayland = onWayland();
+  const int size = wayland ? 1 : scale;
+  const int w = form.width() * size, h = form.height() * size;
   // The same screen the factor was chosen for; one of unknown size centres.
   SDL_Rect screen{0, 0, 0, 0};
   SDL_Point at{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED)};
@@ -68,7 +74,17 @@ void GameWindow::create(const ui::Form& form, int scale, FontLibrary& fonts) {
   // The X server's own button and pointer events: exact click positions, and the drag.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   setIcon(scale);
-  canvas_ = std::make_unique<WindowCanvas>(window_, fonts);
+  if (!wayland) {
+    canvas_ = std::make_unique<WindowCanvas>(window_, fonts);
+    return;
+  }
+  // SDL's Wayland driver loads the GL stack for every window it makes; the
+  // game draws without it, into memory shared with the compositor.
+  SDL_GL_UnloadLibrary();
+  wayland_ = WaylandCanvas::make(window_, fonts);
+  if (!wayland_)
+    throw StartupError("cannot draw the window: the Wayland compositor shares no memory (wl_shm)");
+  tellPointerAtScale(scale);
 }
 
 void GameWindow::setIcon(int scale) {
@@ -78,9 +94,25 @@ void GameWindow::setIcon(int scale) {
   }
 }
 
-void GameWindow::show(const ui::Form& form, int scale, const FrameTrace& trace) {
+void GameWindow::show(const ui::Form& form, int scale, const FrameTrace& trace,
+                      std::function<void()> movePressed) {
   // Nothing to decode: the pictures are drawn from their packed runs, and the
   // shape comes from the skin's.
+  if (wayland_) {
+    wayland_->setShape(shapeFor(form, wayland_->painter(), scale));
+    draggable_ = [&form](int x, int y) {
+      return form.dragControl() && form.hitTest(x, y) == form.dragControl();
+    };
+    movePressed_ = std::move(movePressed);
+    moveByCompositor(window_, &draggable_, &movePressed_);
+    trace.line("phase:shape");
+    SDL_ShowWindow(window_);  // the compositor maps it with its first frame
+    // Of one size only: tiling compositors float such a window.
+    SDL_SetWindowMinimumSize(window_, form.width(), form.height());
+    SDL_SetWindowMaximumSize(window_, form.width(), form.height());
+    trace.line("phase:shown");
+    return;
+  }
   applyX11Shape(window_, shapeFor(form, canvas_->painter(), scale));  // not an X11 window: no shape, quietly
   trace.line("phase:shape");
   mapX11Window(window_);  // also when a window manager just starting loses the request
@@ -90,6 +122,7 @@ void GameWindow::show(const ui::Form& form, int scale, const FrameTrace& trace) 
 
 void GameWindow::destroy() {
   canvas_.reset();
+  wayland_.reset();
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
 }
