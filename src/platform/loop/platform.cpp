@@ -80,7 +80,9 @@ void Platform::Impl::pickScale(int width, int height) {
   scale =
       chooseScale(gdkScale, dpi.empty() ? nullptr : dpi.c_str(), screen.w, screen.h, width, height);
   fonts.setScale(scale);
-  cursors.setScale(scale);
+  // SDL's Wayland cursors are one buffer of the surface's own pixels: the
+  // compositor scales them.
+  cursors.setScale(onWayland() ? 1 : scale);
   if (trace.on()) std::fprintf(stderr, "tiberlund-trace scale %d\n", scale);
 }
 
