@@ -13,87 +13,103 @@ namespace platform {
 
 namespace {
 
-// What a registry of our own finds: shared memory, the compositor (for
-// regions) and the outputs' scales.
-struct Found {
-  wl_shm* shm = nullptr;
-  wl_compositor* compositor = nullptr;
-  std::vector<wl_output*> outputs;
-  int maxScale = 0;
-};
-
 void outputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
                     const char*, int32_t) {}
 void outputMode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
 void outputDone(void*, wl_output*) {}
 void outputText(void*, wl_output*, const char*) {}
 void outputScale(void* data, wl_output*, int32_t factor) {
-  auto* f = static_cast<Found*>(data);
-  f->maxScale = std::max(f->maxScale, static_cast<int>(factor));
+  int& scale = *static_cast<int*>(data);
+  scale = std::max(scale, static_cast<int>(factor));
 }
 const wl_output_listener kOutputListener{outputGeometry, outputMode, outputDone, outputScale,
                                          outputText, outputText};
 
-void global(void* data, wl_registry* registry, uint32_t name, const char* interface,
-            uint32_t version) {
-  auto* f = static_cast<Found*>(data);
-  if (std::strcmp(interface, wl_shm_interface.name) == 0 && !f->shm) {
-    f->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
-  } else if (std::strcmp(interface, wl_compositor_interface.name) == 0 && !f->compositor) {
-    f->compositor = static_cast<wl_compositor*>(
-        wl_registry_bind(registry, name, &wl_compositor_interface, std::min(version, 4u)));
-  } else if (std::strcmp(interface, wl_output_interface.name) == 0 && version >= 2) {
-    auto* o = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
-    wl_output_add_listener(o, &kOutputListener, f);
-    f->outputs.push_back(o);
-  }
-}
-void globalRemove(void*, wl_registry*, uint32_t) {}
-const wl_registry_listener kRegistryListener{global, globalRemove};
-
-void release(Found& f) {
-  for (wl_output* o : f.outputs) wl_output_destroy(o);
-  f.outputs.clear();
-  if (f.shm) wl_shm_destroy(f.shm);
-  if (f.compositor) wl_compositor_destroy(f.compositor);
-  f.shm = nullptr;
-  f.compositor = nullptr;
-}
+void bufferRelease(void* data, wl_buffer*) { static_cast<WaylandBuffer*>(data)->busy = false; }
+const wl_buffer_listener kBufferListener{bufferRelease};
 
 }  // namespace
 
-struct WaylandFrames::Globals {
+// What a registry finds: shared memory, the compositors (for surfaces,
+// regions and subsurfaces) and the outputs' scales.
+struct WaylandGlobals::Registry {
   wl_registry* registry = nullptr;
-  Found found;
-  ~Globals() {
-    release(found);
+  wl_shm* shm = nullptr;
+  wl_compositor* compositor = nullptr;
+  wl_subcompositor* subcompositor = nullptr;
+  std::vector<wl_output*> outputs;
+  int maxScale = 0;
+  bool wantOutputs = false;
+
+  static void global(void* data, wl_registry* registry, uint32_t name, const char* interface,
+                     uint32_t version) {
+    auto* r = static_cast<Registry*>(data);
+    if (std::strcmp(interface, wl_shm_interface.name) == 0 && !r->shm) {
+      r->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    } else if (std::strcmp(interface, wl_compositor_interface.name) == 0 && !r->compositor) {
+      r->compositor = static_cast<wl_compositor*>(
+          wl_registry_bind(registry, name, &wl_compositor_interface, std::min(version, 4u)));
+    } else if (std::strcmp(interface, wl_subcompositor_interface.name) == 0 &&
+               !r->subcompositor) {
+      r->subcompositor = static_cast<wl_subcompositor*>(
+          wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
+    } else if (std::strcmp(interface, wl_output_interface.name) == 0 && version >= 2 &&
+               r->wantOutputs) {
+      auto* o = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
+      wl_output_add_listener(o, &kOutputListener, &r->maxScale);
+      r->outputs.push_back(o);
+    }
+  }
+  static void globalRemove(void*, wl_registry*, uint32_t) {}
+
+  void listen(wl_registry* r) {
+    static const wl_registry_listener listener{global, globalRemove};
+    registry = r;
+    wl_registry_add_listener(registry, &listener, this);
+  }
+  ~Registry() {
+    for (wl_output* o : outputs) wl_output_destroy(o);
+    if (shm) wl_shm_destroy(shm);
+    if (compositor) wl_compositor_destroy(compositor);
+    if (subcompositor) wl_subcompositor_destroy(subcompositor);
     if (registry) wl_registry_destroy(registry);
   }
 };
 
-struct WaylandFrames::Buffer {
-  wl_buffer* buffer = nullptr;
-  void* pixels = nullptr;
-  std::size_t bytes = 0;
-  SDL_Surface* surface = nullptr;
-  bool busy = false;   // the compositor may still read it
-  bool drawn = false;  // holds a frame
-  // What changed in the frames shown since this buffer was last drawn.
-  std::vector<SDL_Rect> stale;
-  ~Buffer() {
-    if (surface) SDL_FreeSurface(surface);
-    if (buffer) wl_buffer_destroy(buffer);
-    if (pixels) munmap(pixels, bytes);
-  }
-};
+std::unique_ptr<WaylandGlobals> WaylandGlobals::make(wl_display* display) {
+  std::unique_ptr<WaylandGlobals> g(new WaylandGlobals);
+  g->display = display;
+  g->queue = wl_display_create_queue(display);
+  if (!g->queue) return nullptr;
+  auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
+  if (!wrapper) return nullptr;
+  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), g->queue);
+  g->registry = std::make_unique<Registry>();
+  g->registry->listen(wl_display_get_registry(wrapper));
+  wl_proxy_wrapper_destroy(wrapper);
+  if (wl_display_roundtrip_queue(display, g->queue) < 0) return nullptr;
+  g->shm = g->registry->shm;
+  g->compositor = g->registry->compositor;
+  g->subcompositor = g->registry->subcompositor;
+  if (!g->shm || !g->compositor) return nullptr;
+  return g;
+}
 
-namespace {
+WaylandGlobals::~WaylandGlobals() {
+  registry.reset();
+  if (display) wl_display_flush(display);
+  if (queue) wl_event_queue_destroy(queue);
+}
 
-void bufferRelease(void* data, wl_buffer*) { static_cast<WaylandFrames::Buffer*>(data)->busy = false; }
-const wl_buffer_listener kBufferListener{bufferRelease};
+void WaylandGlobals::dispatch(bool wait) {
+  if (wait)
+    wl_display_roundtrip_queue(display, queue);
+  else
+    wl_display_dispatch_queue_pending(display, queue);
+}
 
-std::unique_ptr<WaylandFrames::Buffer> makeBuffer(wl_shm* shm, int w, int h) {
-  auto b = std::make_unique<WaylandFrames::Buffer>();
+std::unique_ptr<WaylandBuffer> WaylandBuffer::make(wl_shm* shm, int w, int h) {
+  std::unique_ptr<WaylandBuffer> b(new WaylandBuffer);
   b->bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
   const int fd = memfd_create("tiberlund-frame", MFD_CLOEXEC);
   if (fd < 0) return nullptr;
@@ -114,43 +130,39 @@ std::unique_ptr<WaylandFrames::Buffer> makeBuffer(wl_shm* shm, int w, int h) {
   wl_buffer_add_listener(b->buffer, &kBufferListener, b.get());
   // The painter draws as into the X11 window's pixels: 24 bits of colour in
   // 32; the alpha byte is set as the frame is shown.
-  b->surface =
-      SDL_CreateRGBSurfaceWithFormatFrom(at, w, h, 32, w * 4, SDL_PIXELFORMAT_RGB888);
+  b->surface = SDL_CreateRGBSurfaceWithFormatFrom(at, w, h, 32, w * 4, SDL_PIXELFORMAT_RGB888);
   if (!b->surface) return nullptr;
   return b;
 }
 
-}  // namespace
+WaylandBuffer::~WaylandBuffer() {
+  if (surface) SDL_FreeSurface(surface);
+  if (buffer) wl_buffer_destroy(buffer);
+  if (pixels) munmap(pixels, bytes);
+}
 
-std::unique_ptr<WaylandFrames> WaylandFrames::make(SDL_Window* window, int scale) {
+bool waylandSurfaceOf(SDL_Window* window, wl_display*& display, wl_surface*& surface) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND)
-    return nullptr;
+    return false;
+  display = info.info.wl.display;
+  surface = info.info.wl.surface;
+  return display && surface;
+}
+
+std::unique_ptr<WaylandFrames> WaylandFrames::make(SDL_Window* window, int scale) {
+  wl_display* display = nullptr;
   std::unique_ptr<WaylandFrames> f(new WaylandFrames);
-  f->display_ = info.info.wl.display;
-  f->surface_ = info.info.wl.surface;
-  if (!f->display_ || !f->surface_) return nullptr;
+  if (!waylandSurfaceOf(window, display, f->surface_)) return nullptr;
   f->scale_ = std::max(1, scale);
   int w = 0, h = 0;
   SDL_GetWindowSize(window, &w, &h);
+  if (w <= 0 || h <= 0) return nullptr;
   f->w_ = w * f->scale_;
   f->h_ = h * f->scale_;
-  if (w <= 0 || h <= 0) return nullptr;
-  // Our objects have a queue of their own, so that what the compositor tells
-  // of them is never SDL's business.
-  f->queue_ = wl_display_create_queue(f->display_);
-  if (!f->queue_) return nullptr;
-  auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(f->display_));
-  if (!wrapper) return nullptr;
-  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), f->queue_);
-  f->globals_ = std::make_unique<Globals>();
-  f->globals_->registry = wl_display_get_registry(wrapper);
-  wl_proxy_wrapper_destroy(wrapper);
-  wl_registry_add_listener(f->globals_->registry, &kRegistryListener, &f->globals_->found);
-  if (wl_display_roundtrip_queue(f->display_, f->queue_) < 0 || !f->globals_->found.shm ||
-      !f->globals_->found.compositor)
-    return nullptr;
+  f->globals_ = WaylandGlobals::make(display);
+  if (!f->globals_) return nullptr;
   return f;
 }
 
@@ -162,8 +174,6 @@ WaylandFrames::~WaylandFrames() {
   }
   buffers_.clear();
   globals_.reset();
-  if (display_) wl_display_flush(display_);
-  if (queue_) wl_event_queue_destroy(queue_);
 }
 
 void WaylandFrames::setShape(const std::vector<ShapeRect>& rects) {
@@ -182,16 +192,16 @@ void WaylandFrames::setShape(const std::vector<ShapeRect>& rects) {
 }
 
 WaylandFrames::Buffer* WaylandFrames::freeBuffer() {
-  wl_display_dispatch_queue_pending(display_, queue_);
+  globals_->dispatch(false);
   for (int tries = 0; tries < 3; ++tries) {
     for (auto& b : buffers_)
       if (!b->busy) return b.get();
     if (buffers_.size() < 2) break;
     // The compositor gives a buffer back once it has read it.
-    if (wl_display_roundtrip_queue(display_, queue_) < 0) break;
+    globals_->dispatch(true);
   }
   if (buffers_.size() >= 4) return nullptr;  // never given back: no more memory for it
-  auto b = makeBuffer(globals_->found.shm, w_, h_);
+  auto b = WaylandBuffer::make(globals_->shm, w_, h_);
   if (!b) return nullptr;
   buffers_.push_back(std::move(b));
   return buffers_.back().get();
@@ -258,7 +268,7 @@ void WaylandFrames::show(const std::vector<SDL_Rect>& areas) {
       other->stale.insert(other->stale.end(), damage.begin(), damage.end());
   b.drawn = true;
   if (regionChanged_) {
-    wl_region* region = wl_compositor_create_region(globals_->found.compositor);
+    wl_region* region = wl_compositor_create_region(globals_->compositor);
     if (shape_.empty()) wl_region_add(region, 0, 0, w_ / scale_, h_ / scale_);
     for (const ShapeRect& r : shape_) {
       // In the surface's own coordinates: window pixels, rounded outwards.
@@ -270,6 +280,9 @@ void WaylandFrames::show(const std::vector<SDL_Rect>& areas) {
     wl_region_destroy(region);
     regionChanged_ = false;
   }
+  // Nothing is opaque for sure (SDL says all of the window is, on each
+  // configure): the compositor blends the see-through outside.
+  wl_surface_set_opaque_region(surface_, nullptr);
   wl_surface_set_buffer_scale(surface_, scale_);
   wl_surface_attach(surface_, b.buffer, 0, 0);
   const bool byBuffer = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= 4;
@@ -285,21 +298,22 @@ void WaylandFrames::show(const std::vector<SDL_Rect>& areas) {
   wl_surface_commit(surface_);
   b.busy = true;
   front_ = &b;
-  wl_display_flush(display_);
+  wl_display_flush(globals_->display);
   ++shown_;
 }
 
 int waylandOutputScale() {
   wl_display* d = wl_display_connect(nullptr);
   if (!d) return 0;
-  Found f;
-  wl_registry* registry = wl_display_get_registry(d);
-  wl_registry_add_listener(registry, &kRegistryListener, &f);
-  // The globals, then what each output tells of itself.
-  if (wl_display_roundtrip(d) >= 0) wl_display_roundtrip(d);
-  const int scale = f.maxScale;
-  release(f);
-  wl_registry_destroy(registry);
+  int scale = 0;
+  {
+    WaylandGlobals::Registry r;
+    r.wantOutputs = true;
+    r.listen(wl_display_get_registry(d));
+    // The globals, then what each output tells of itself.
+    if (wl_display_roundtrip(d) >= 0) wl_display_roundtrip(d);
+    scale = r.maxScale;
+  }
   wl_display_disconnect(d);
   return scale;
 }

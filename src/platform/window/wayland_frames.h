@@ -11,6 +11,7 @@
 // buffers.
 #include <SDL.h>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -19,8 +20,62 @@
 struct wl_display;
 struct wl_surface;
 struct wl_event_queue;
+struct wl_shm;
+struct wl_compositor;
+struct wl_subcompositor;
+struct wl_buffer;
 
 namespace platform {
+
+// The compositor's globals our own objects are made from, bound on a queue
+// of our own (so that what the compositor tells of them is never SDL's
+// business) over SDL's connection to it.
+struct WaylandGlobals {
+  // nullptr when the compositor has no shared memory or compositor.
+  static std::unique_ptr<WaylandGlobals> make(wl_display* display);
+  ~WaylandGlobals();
+  WaylandGlobals(const WaylandGlobals&) = delete;
+  WaylandGlobals& operator=(const WaylandGlobals&) = delete;
+  // Handles what the compositor told of our objects, waiting for it at most
+  // for one round trip when `wait`.
+  void dispatch(bool wait);
+
+  wl_display* display = nullptr;
+  wl_event_queue* queue = nullptr;
+  wl_shm* shm = nullptr;
+  wl_compositor* compositor = nullptr;
+  wl_subcompositor* subcompositor = nullptr;  // nullptr when there is none
+
+  struct Registry;
+  std::unique_ptr<Registry> registry;
+
+ private:
+  WaylandGlobals() = default;
+};
+
+// One buffer of memory shared with the compositor: w x h 32-bit ARGB pixels,
+// which an SDL surface (24 bits of colour in 32, as the painter draws on
+// X11) describes.
+struct WaylandBuffer {
+  static std::unique_ptr<WaylandBuffer> make(wl_shm* shm, int w, int h);
+  ~WaylandBuffer();
+  WaylandBuffer(const WaylandBuffer&) = delete;
+  WaylandBuffer& operator=(const WaylandBuffer&) = delete;
+  wl_buffer* buffer = nullptr;
+  void* pixels = nullptr;
+  std::size_t bytes = 0;
+  SDL_Surface* surface = nullptr;
+  bool busy = false;   // the compositor may still read it
+  bool drawn = false;  // holds a frame
+  // What changed in the frames shown since this buffer was last drawn.
+  std::vector<SDL_Rect> stale;
+
+ private:
+  WaylandBuffer() = default;
+};
+
+// The Wayland display and surface of an SDL window; false when it is none.
+bool waylandSurfaceOf(SDL_Window* window, wl_display*& display, wl_surface*& surface);
 
 class WaylandFrames {
  public:
@@ -45,18 +100,14 @@ class WaylandFrames {
   // The frames shown so far that the compositor has taken (for the trace).
   int shown() const { return shown_; }
 
-  struct Buffer;
-
  private:
+  using Buffer = WaylandBuffer;
   WaylandFrames() = default;
   Buffer* freeBuffer();
   void makeOpaque(const SDL_Rect& area, Buffer& b) const;
 
-  wl_display* display_ = nullptr;
   wl_surface* surface_ = nullptr;
-  wl_event_queue* queue_ = nullptr;
-  struct Globals;
-  std::unique_ptr<Globals> globals_;
+  std::unique_ptr<WaylandGlobals> globals_;
   int scale_ = 1;
   int w_ = 0, h_ = 0;  // device pixels
   std::vector<std::unique_ptr<Buffer>> buffers_;
