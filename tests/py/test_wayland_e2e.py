@@ -6,7 +6,8 @@ Triangle hold the X11 window's pixels (the same build under Xvfb at the same
 factor) wherever its shape says the skin is, and the output's own colour
 everywhere else: the outside is see-through. Clicks and a drag win a whole
 Triangle game and the score file is written; a press on the skin moves the
-window through the compositor; a tooltip and the error box show. The process
+window through the compositor; at factor 2 a tooltip shows and the error box
+shows over the game as a window of its own, and Return closes it. The process
 maps no GL library. With SDL_VIDEODRIVER=x11 and no X display the game says
 why on stderr and ends.
 """
@@ -16,7 +17,7 @@ import sys
 import time
 
 import e2e_support
-from e2e_support import (CROSS_ICON, SAVE_OK, TRIANGLE_ICON, WIN_H, WIN_W, centre,
+from e2e_support import (CROSS_ICON, SAVE_OK, SAVE_SCORE, TRIANGLE_ICON, WIN_H, WIN_W, centre,
                          shape_rectangles, triangle_hole, wait_for)
 from wayland_support import BACKGROUND, Compositor, Game, main
 
@@ -157,6 +158,46 @@ def moved_by_skin(checks):
                      game.wait_shows("welcome", (27, 23), box=(20, 20, 460, 120)) >= 0.98)
 
 
+TIP_FILL = (255, 255, 225)
+BOX_FACE = (212, 208, 200)
+
+
+def count(image, colour):
+    return sum(n for n, c in image.getcolors(maxcolors=1 << 20) or [] if c == colour)
+
+
+def popups(checks):
+    with Compositor(size=OUTPUT[2], scale=2) as wl, Game(wl) as game:
+        x, y = game.origin
+        around = (x, y, WIN_W, WIN_H + 60)
+        before = count(wl.screenshot(around), TIP_FILL)
+        game.move(CROSS_ICON)
+        shown = wait_for(lambda: count(wl.screenshot(around), TIP_FILL) > 400, timeout=5)
+        checks.check("2x: a tooltip shows for the resting pointer", before == 0 and shown,
+                     f"{count(wl.screenshot(around), TIP_FILL)} pixels of its fill")
+        game.click(CROSS_ICON)
+        os.remove(os.path.join(game.dir, "data", "score.dat"))
+        game.click(SAVE_SCORE)
+
+        def box():
+            return [w for w in wl.windows() if w.get("pid") == game.proc.pid
+                    and w["rect"]["width"] != WIN_W]
+        shown = wait_for(box, timeout=10)
+        checks.check("2x: the error box shows, a window of its own", shown, f"{wl.windows()}")
+        if shown:
+            bx, by, bw, bh = Compositor.content_rect(box()[0])
+            inside_game = x <= bx and y <= by and bx + bw <= x + WIN_W and by + bh <= y + WIN_H
+            wait_for(lambda: count(wl.screenshot((bx, by, bw, bh)), BOX_FACE) > bw * bh,
+                     timeout=5)
+            face = count(wl.screenshot((bx, by, bw, bh)), BOX_FACE)
+            checks.check("2x: the box lies over the game window, drawn at the factor",
+                         inside_game and face > bw * bh, f"{(bx, by, bw, bh)}, {face} face pixels")
+            game.keys("Return")
+            checks.check("2x: Return closes the box and the game goes on",
+                         wait_for(lambda: not box(), timeout=5)
+                         and game.proc.poll() is None)
+
+
 def no_window(checks):
     with Compositor(size=OUTPUT[1]) as wl:
         env = wl.env({"SDL_VIDEODRIVER": "x11", "SDL_AUDIODRIVER": "dummy"})
@@ -169,4 +210,5 @@ def no_window(checks):
 
 
 if __name__ == "__main__":
-    sys.exit(main([screens, whole_game, moved_by_skin, no_window], tools=("xdotool", "Xvfb")))
+    sys.exit(main([screens, whole_game, moved_by_skin, popups, no_window],
+                  tools=("xdotool", "Xvfb")))

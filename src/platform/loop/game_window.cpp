@@ -68,8 +68,8 @@ void GameWindow::create(const ui::Form& form, int scale, FontLibrary& fonts) {
   SDL_Point at{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED)};
   if (SDL_GetDisplayBounds(0, &screen) == 0 && screen.w > 0 && screen.h > 0)
     at = windowPlace(screen, w, h);
-  window_ = SDL_CreateWindow(form.caption().c_str(), at.x, at.y, w, h,
-                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+  window_ = makeWindow(form.caption().c_str(), at.x, at.y, w, h,
+                       SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
   if (!window_) throw StartupError(std::string("cannot make the window: ") + SDL_GetError());
   // The X server's own button and pointer events: exact click positions, and the drag.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -78,13 +78,9 @@ void GameWindow::create(const ui::Form& form, int scale, FontLibrary& fonts) {
     canvas_ = std::make_unique<WindowCanvas>(window_, fonts);
     return;
   }
-  // SDL's Wayland driver loads the GL stack for every window it makes; the
-  // game draws without it, into memory shared with the compositor.
-  SDL_GL_UnloadLibrary();
   wayland_ = WaylandCanvas::make(window_, fonts);
   if (!wayland_)
     throw StartupError("cannot draw the window: the Wayland compositor shares no memory (wl_shm)");
-  tellPointerAtScale(scale);
 }
 
 void GameWindow::setIcon(int scale) {

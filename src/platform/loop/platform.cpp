@@ -15,6 +15,7 @@
 #include "platform/loop/platform_impl.h"
 #include "platform/window/wayland_driver.h"
 #include "platform/window/wayland_frames.h"
+#include "platform/window/wayland_window.h"
 #include "platform/window/x11_window.h"
 #include "platform/window/x11_window_input.h"
 
@@ -83,6 +84,7 @@ void Platform::Impl::pickScale(int width, int height) {
   // SDL's Wayland cursors are one buffer of the surface's own pixels: the
   // compositor scales them.
   cursors.setScale(onWayland() ? 1 : scale);
+  if (onWayland()) tellPointerAtScale(scale);
   if (trace.on()) std::fprintf(stderr, "tiberlund-trace scale %d\n", scale);
 }
 

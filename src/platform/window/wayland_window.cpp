@@ -1,5 +1,7 @@
 #include "platform/window/wayland_window.h"
 
+#include <string_view>
+
 namespace platform {
 
 namespace {
@@ -41,6 +43,13 @@ SDL_HitTestResult hitTest(SDL_Window*, const SDL_Point* at, void* data) {
 }
 
 }  // namespace
+
+SDL_Window* makeWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
+  SDL_Window* window = SDL_CreateWindow(title, x, y, w, h, flags);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (window && driver && std::string_view(driver) == "wayland") SDL_GL_UnloadLibrary();
+  return window;
+}
 
 void tellPointerAtScale(int scale) {
   pointerScale = scale;

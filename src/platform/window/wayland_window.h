@@ -7,6 +7,10 @@
 
 namespace platform {
 
+// SDL_CreateWindow, less the GL stack that SDL's Wayland driver loads for
+// every window it makes: the game draws without it.
+SDL_Window* makeWindow(const char* title, int x, int y, int w, int h, Uint32 flags);
+
 // On Wayland SDL tells the pointer in the surface's coordinates, which are
 // window pixels; the event loop works in device pixels, as on X11. From now
 // on the mouse's motions and buttons of every window are told at `scale`
