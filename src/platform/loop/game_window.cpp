@@ -109,7 +109,8 @@ void GameWindow::show(const ui::Form& form, int scale, const FrameTrace& trace,
     trace.line("phase:shown");
     return;
   }
-  applyX11Shape(window_, shapeFor(form, canvas_->painter(), scale));  // not an X11 window: no shape, quietly
+  applyX11Shape(window_,
+                shapeFor(form, canvas_->painter(), scale));  // not an X11 window: no shape, quietly
   trace.line("phase:shape");
   mapX11Window(window_);  // also when a window manager just starting loses the request
   SDL_ShowWindow(window_);

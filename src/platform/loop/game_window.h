@@ -63,7 +63,7 @@ class GameWindow {
  private:
   void setIcon(int scale);
   SDL_Window* window_ = nullptr;
-  std::unique_ptr<WindowCanvas> canvas_;     // on X11 (and SDL's other drivers)
+  std::unique_ptr<WindowCanvas> canvas_;    // on X11 (and SDL's other drivers)
   std::unique_ptr<WaylandCanvas> wayland_;  // on Wayland
   std::function<bool(int, int)> draggable_;
   std::function<void()> movePressed_;

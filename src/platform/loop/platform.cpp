@@ -288,8 +288,8 @@ Platform::~Platform() {
 
 ui::Services Platform::services() {
   Impl& p = *impl_;
-  return ui::Services{&p.audio->sound(), &p.audio->music(), &p.fonts,    &p.cursors,
-                      &p.opener,         &p.errors,         &p.fonts,    &p.longWork,
+  return ui::Services{&p.audio->sound(), &p.audio->music(), &p.fonts,     &p.cursors,
+                      &p.opener,         &p.errors,         &p.fonts,     &p.longWork,
                       &p.poster,         &p.overlay,        &p.clipboard, &p.speech};
 }
 

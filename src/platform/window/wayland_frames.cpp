@@ -22,8 +22,8 @@ void outputScale(void* data, wl_output*, int32_t factor) {
   int& scale = *static_cast<int*>(data);
   scale = std::max(scale, static_cast<int>(factor));
 }
-const wl_output_listener kOutputListener{outputGeometry, outputMode, outputDone, outputScale,
-                                         outputText, outputText};
+const wl_output_listener kOutputListener{outputGeometry, outputMode, outputDone,
+                                         outputScale,    outputText, outputText};
 
 void bufferRelease(void* data, wl_buffer*) { static_cast<WaylandBuffer*>(data)->busy = false; }
 const wl_buffer_listener kBufferListener{bufferRelease};
@@ -49,8 +49,7 @@ struct WaylandGlobals::Registry {
     } else if (std::strcmp(interface, wl_compositor_interface.name) == 0 && !r->compositor) {
       r->compositor = static_cast<wl_compositor*>(
           wl_registry_bind(registry, name, &wl_compositor_interface, std::min(version, 4u)));
-    } else if (std::strcmp(interface, wl_subcompositor_interface.name) == 0 &&
-               !r->subcompositor) {
+    } else if (std::strcmp(interface, wl_subcompositor_interface.name) == 0 && !r->subcompositor) {
       r->subcompositor = static_cast<wl_subcompositor*>(
           wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
     } else if (std::strcmp(interface, wl_output_interface.name) == 0 && version >= 2 &&
@@ -264,8 +263,7 @@ void WaylandFrames::show(const std::vector<SDL_Rect>& areas) {
   if (damage.empty() && !regionChanged_) return;
   for (const SDL_Rect& r : damage) makeOpaque(r, b);
   for (auto& other : buffers_)
-    if (other.get() != &b)
-      other->stale.insert(other->stale.end(), damage.begin(), damage.end());
+    if (other.get() != &b) other->stale.insert(other->stale.end(), damage.begin(), damage.end());
   b.drawn = true;
   if (regionChanged_) {
     wl_region* region = wl_compositor_create_region(globals_->compositor);

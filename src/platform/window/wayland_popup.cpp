@@ -14,7 +14,8 @@ std::unique_ptr<WaylandPopup> WaylandPopup::show(SDL_Window* owner, int x, int y
   p->globals_ = WaylandGlobals::make(display);
   if (!p->globals_ || !p->globals_->subcompositor) return nullptr;
   // Whole window pixels: the buffer's size is a multiple of its scale.
-  const int w = (picture->w + scale - 1) / scale * scale, h = (picture->h + scale - 1) / scale * scale;
+  const int w = (picture->w + scale - 1) / scale * scale,
+            h = (picture->h + scale - 1) / scale * scale;
   p->buffer_ = WaylandBuffer::make(p->globals_->shm, w, h);
   if (!p->buffer_) return nullptr;
   SDL_FillRect(p->buffer_->surface, nullptr, 0);
