@@ -8,7 +8,9 @@ everywhere else: the outside is see-through. Clicks and a drag win a whole
 Triangle game and the score file is written; a press on the skin moves the
 window through the compositor, and dragged from an output of scale 2 onto one
 of scale 1 it is drawn there at factor 1; at factor 2 a tooltip shows and the error box
-shows over the game as a window of its own, and Return closes it. The process
+shows over the game as a window of its own, and Return closes it; typed text
+goes into the sending form, and selected text is the compositor's primary
+selection, Ctrl+X and Ctrl+V its clipboard's. The process
 maps no GL library. With SDL_VIDEODRIVER=x11 and no X display the game says
 why on stderr and ends.
 """
@@ -234,6 +236,41 @@ def popups(checks):
                          and game.proc.poll() is None)
 
 
+def typing_and_selections(checks):
+    """Typing in the sending form; selected text is the compositor's primary
+    selection, Ctrl+X and Ctrl+V the clipboard's, both ways."""
+    from test_send_e2e import MAIL_BOX, NAME_BOX, SEND_LINK
+    from e2e_support import menu_entry
+    with Compositor(size=OUTPUT[1]) as wl, Game(wl) as game:
+        game.click(CROSS_ICON)
+        game.click(menu_entry("scores"))
+        game.click(SEND_LINK, settle=0.5)
+        game.click(NAME_BOX)
+        game.type("Jirik")
+        game.keys("shift+Left")
+
+        def paste(*options):
+            return wl.run(["wl-paste", "-n", *options], check=False).stdout
+        got = wait_for(lambda: paste("--primary") == "k", timeout=5)
+        checks.check("text selected in a box is the primary selection", got,
+                     repr(paste("--primary")))
+        game.keys("ctrl+x")
+        got = wait_for(lambda: paste() == "k", timeout=5)
+        checks.check("Ctrl+X puts it into the clipboard", got, repr(paste()))
+        copy = wl.spawn(["wl-copy", "--foreground", "a@example.org"])
+        try:
+            wait_for(lambda: paste() == "a@example.org", timeout=5)
+            game.click(MAIL_BOX)  # the sample text selected: the paste replaces it
+            game.keys("ctrl+v")
+        finally:
+            copy.terminate()
+            copy.wait(timeout=5)
+        game.keys("ctrl+a", "ctrl+c")
+        got = wait_for(lambda: paste() == "a@example.org", timeout=5)
+        checks.check("Ctrl+V pastes the clipboard in place of the sample text", got,
+                     repr(paste()))
+
+
 def no_window(checks):
     with Compositor(size=OUTPUT[1]) as wl:
         env = wl.env({"SDL_VIDEODRIVER": "x11", "SDL_AUDIODRIVER": "dummy"})
@@ -246,5 +283,5 @@ def no_window(checks):
 
 
 if __name__ == "__main__":
-    sys.exit(main([screens, whole_game, moved_by_skin, other_output, popups, no_window],
-                  tools=("xdotool", "Xvfb")))
+    sys.exit(main([screens, whole_game, moved_by_skin, other_output, popups,
+                   typing_and_selections, no_window], tools=("xdotool", "Xvfb", "wl-paste")))
