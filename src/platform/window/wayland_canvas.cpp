@@ -14,11 +14,13 @@ void WaylandCanvas::rescale(FontLibrary& fonts) {
 }
 
 void WaylandCanvas::present(const ui::Form& form, bool again) {
+  // A buffer first: without one (the compositor has given none back) what
+  // changed waits for the next frame.
+  SDL_Surface* surface = frames_->begin();
+  if (!surface) return;
   std::vector<SDL_Rect> areas = painter_->changes(form);
   const int k = frames_->scale();
   if (again) areas = {{0, 0, form.width() * k, form.height() * k}};
-  SDL_Surface* surface = frames_->begin();
-  if (!surface) return;
   painter_->setTarget(surface);
   for (const SDL_Rect& r : areas) painter_->draw(form, r);
   painter_->setTarget(nullptr);

@@ -41,7 +41,9 @@ std::unique_ptr<WaylandPopup> WaylandPopup::show(SDL_Window* owner, int x, int y
   wl_surface_damage(p->surface_, 0, 0, w / scale, h / scale);
   wl_surface_commit(p->surface_);
   // The place and the stacking take effect with the window's next commit;
-  // the window's own picture stays as it is.
+  // the window's own picture stays as it is (and nothing of it is opaque,
+  // whatever SDL said of it since its last frame).
+  wl_surface_set_opaque_region(p->parent_, nullptr);
   wl_surface_commit(p->parent_);
   wl_display_flush(display);
   return p;
@@ -51,7 +53,10 @@ WaylandPopup::~WaylandPopup() {
   if (subsurface_) wl_subsurface_destroy(subsurface_);
   if (surface_) wl_surface_destroy(surface_);
   buffer_.reset();
-  if (parent_ && globals_) wl_surface_commit(parent_);  // gone from the screen
+  if (parent_ && globals_) {  // gone from the screen
+    wl_surface_set_opaque_region(parent_, nullptr);
+    wl_surface_commit(parent_);
+  }
   globals_.reset();
 }
 

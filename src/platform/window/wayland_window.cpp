@@ -1,15 +1,17 @@
 #include "platform/window/wayland_window.h"
 
+#include <atomic>
 #include <string_view>
 
 namespace platform {
 
 namespace {
 
-int pointerScale = 1;
+// Read by SDL on the thread that pushes an event.
+std::atomic<int> pointerScale{1};
 
 int scaleEvent(void*, SDL_Event* e) {
-  const int k = pointerScale;
+  const int k = pointerScale.load(std::memory_order_relaxed);
   switch (e->type) {
     case SDL_MOUSEMOTION:
       e->motion.x *= k;
@@ -52,7 +54,7 @@ SDL_Window* makeWindow(const char* title, int x, int y, int w, int h, Uint32 fla
 }
 
 void tellPointerAtScale(int scale) {
-  pointerScale = scale;
+  pointerScale.store(scale, std::memory_order_relaxed);
   SDL_SetEventFilter(scale > 1 ? scaleEvent : nullptr, nullptr);
 }
 
