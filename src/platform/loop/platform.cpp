@@ -259,9 +259,9 @@ Platform::Platform(int windowWidth, int windowHeight) : impl_(std::make_unique<I
   // puts this one back when it ends, while it closes its connections.
   tolerateStaleX11Wakeups();
   chooseVideoDriver();  // Wayland in a Wayland session, else X11
+  impl_->shown.arm("the display did not answer");
   {
     StartupEnvironment quickStart;
-    impl_->shown.arm("the display did not answer");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       std::string why = SDL_GetError();
       SDL_Quit();
