@@ -7,11 +7,11 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libsdl2-dev libsdl2-ttf-dev libpng-dev
-  libvorbis-dev libogg-dev libfontconfig-dev libx11-dev libxext-dev libwayland-dev
+  libvorbis-dev libogg-dev libfontconfig-dev libx11-dev libxext-dev
   libspeechd-dev libdbus-1-dev speech-dispatcher dbus-daemon
   libgtest-dev googletest libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick openbox xdg-utils xclip
-  sway grim wtype xwayland wl-clipboard
+  sway grim wtype xwayland wl-clipboard libwayland-dev
   fonts-dejavu-core
   python3 python3-aiosmtpd python3-fonttools python3-pil
   appstream desktop-file-utils man-db dpkg-dev lintian

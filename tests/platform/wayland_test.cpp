@@ -15,6 +15,7 @@ TEST(VideoDriver, WaylandInAWaylandSessionX11ElseThePlayersChoiceAlways) {
     const char* wayland;
     const char* display;
     const char* driver;
+    const char* socket = nullptr;
   } cases[] = {
       {nullptr, "wayland-0", ":0", "wayland,x11"},  // a Wayland session with XWayland
       {nullptr, "wayland-0", nullptr, "wayland"},   // no X11 to fall back on
@@ -23,10 +24,11 @@ TEST(VideoDriver, WaylandInAWaylandSessionX11ElseThePlayersChoiceAlways) {
       {nullptr, nullptr, nullptr, ""},  // SDL says there is no display
       {"x11", "wayland-0", ":0", ""},   // the player's word: SDL reads it itself
       {"wayland", nullptr, ":0", ""},
-      {"", "wayland-0", nullptr, "wayland"},  // empty: not set
+      {"", "wayland-0", nullptr, "wayland"},         // empty: not set
+      {nullptr, nullptr, ":0", "wayland,x11", "5"},  // a socket the compositor handed down
   };
   for (const Case& c : cases)
-    EXPECT_EQ(videoDriverFor(c.sdl, c.wayland, c.display), c.driver)
+    EXPECT_EQ(videoDriverFor(c.sdl, c.wayland, c.display, c.socket), c.driver)
         << (c.sdl ? c.sdl : "-") << " " << (c.wayland ? c.wayland : "-") << " "
         << (c.display ? c.display : "-");
 }

@@ -13,9 +13,6 @@
 
 #include "platform/loop/error_box.h"
 #include "platform/loop/platform_impl.h"
-#include "platform/window/wayland_driver.h"
-#include "platform/window/wayland_frames.h"
-#include "platform/window/wayland_window.h"
 #include "platform/window/x11_window.h"
 #include "platform/window/x11_window_input.h"
 
@@ -255,11 +252,11 @@ Platform::Platform(int windowWidth, int windowHeight) : impl_(std::make_unique<I
   // A mouse-driven board game keeps no screen awake (and asking D-Bus to
   // inhibit the screen saver costs start-up time).
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  chooseVideoDriver();  // Wayland in a Wayland session, else X11
+  impl_->shown.arm("the display did not answer");
   // Before SDL's X11 driver starts: it chains its own handler to this one and
   // puts this one back when it ends, while it closes its connections.
   tolerateStaleX11Wakeups();
-  chooseVideoDriver();  // Wayland in a Wayland session, else X11
-  impl_->shown.arm("the display did not answer");
   {
     StartupEnvironment quickStart;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {

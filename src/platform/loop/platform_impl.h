@@ -28,6 +28,8 @@
 #include "platform/window/hover_tips.h"
 #include "platform/window/text_entry.h"
 #include "platform/window/wayland_driver.h"
+#include "platform/window/wayland_frames.h"
+#include "platform/window/wayland_window.h"
 #include "platform/window/window_drag.h"
 #include "ui/form.h"
 #include "ui/services.h"

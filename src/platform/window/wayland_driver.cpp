@@ -12,15 +12,16 @@ bool set(const char* v) { return v && *v; }
 }  // namespace
 
 std::string videoDriverFor(const char* sdlVideoDriver, const char* waylandDisplay,
-                           const char* display) {
+                           const char* display, const char* waylandSocket) {
   if (set(sdlVideoDriver)) return "";
-  if (set(waylandDisplay)) return set(display) ? "wayland,x11" : "wayland";
+  if (set(waylandDisplay) || set(waylandSocket)) return set(display) ? "wayland,x11" : "wayland";
   return set(display) ? "x11" : "";
 }
 
 void chooseVideoDriver() {
-  const std::string driver = videoDriverFor(std::getenv("SDL_VIDEODRIVER"),
-                                            std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"));
+  const std::string driver =
+      videoDriverFor(std::getenv("SDL_VIDEODRIVER"), std::getenv("WAYLAND_DISPLAY"),
+                     std::getenv("DISPLAY"), std::getenv("WAYLAND_SOCKET"));
   if (!driver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
 }
 

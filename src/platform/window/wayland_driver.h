@@ -2,8 +2,9 @@
 // Which of SDL's video drivers the game runs on, and the promise that it
 // never runs without a window.
 //
-// In a Wayland session (WAYLAND_DISPLAY set) the game is a native Wayland
-// client, with X11 as the fallback; otherwise it runs on X11. SDL_VIDEODRIVER
+// In a Wayland session (WAYLAND_DISPLAY set, or WAYLAND_SOCKET handed down
+// by the compositor) the game is a native Wayland client, with X11 as the
+// fallback; otherwise it runs on X11. SDL_VIDEODRIVER
 // still decides when the player sets it.
 #include <SDL.h>
 
@@ -18,7 +19,7 @@ namespace platform {
 // environment, or "" when SDL is to choose as it does by itself (the player
 // set SDL_VIDEODRIVER, or there is neither display).
 std::string videoDriverFor(const char* sdlVideoDriver, const char* waylandDisplay,
-                           const char* display);
+                           const char* display, const char* waylandSocket = nullptr);
 // Tells SDL the driver videoDriverFor() chooses for the program's
 // environment. Call it before SDL's video starts.
 void chooseVideoDriver();
