@@ -11,7 +11,7 @@ of scale 1 it is drawn there at factor 1; at factor 2 a tooltip shows and the er
 shows over the game as a window of its own, and Return closes it; typed text
 goes into the sending form, and selected text is the compositor's primary
 selection, Ctrl+X and Ctrl+V its clipboard's. The process
-maps no GL library. With SDL_VIDEODRIVER=x11 and no X display the game says
+maps nothing of a GL stack (no libGL, libEGL, Mesa's drivers or LLVM). With SDL_VIDEODRIVER=x11 and no X display the game says
 why on stderr and ends.
 """
 import os
@@ -25,6 +25,8 @@ from e2e_support import (CROSS_ICON, SAVE_OK, SAVE_SCORE, TRIANGLE_ICON, WIN_H, 
 from wayland_support import BACKGROUND, Compositor, Game, main
 
 OUTPUT = {1: (1280, 1024), 2: (2560, 2048)}
+# What SDL's Wayland driver would load for a window it draws with GL.
+GL_STACK = ("/libGL", "/libEGL", "/libLLVM", "/dri/", "/libvulkan")
 # The TRIANGLE word above a board: starts the Triangle.
 TRIANGLE_WORD = (70, 34)
 # A point of the skin (the window's blue frame) that moves the window.
@@ -106,8 +108,9 @@ def screens(checks):
                 shots["triangle"] = settle()
                 maps = open(f"/proc/{game.proc.pid}/maps", encoding="utf-8").read()
                 gl = sorted({line.split()[-1] for line in maps.splitlines()
-                             if "/libGL" in line or "/libEGL" in line})
-                checks.check(f"{scale}x: no GL library is mapped", not gl, f"{gl}")
+                             if any(n in line for n in GL_STACK)})
+                checks.check(f"{scale}x: nothing of a GL or Vulkan stack is mapped", not gl,
+                             f"{gl}")
         for name, shot in shots.items():
             if not checks.check(f"{scale}x {name}: the screenshot is the X11 window's size",
                                 shot.size == x11[name].size, f"{shot.size} {x11[name].size}"):

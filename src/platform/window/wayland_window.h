@@ -8,7 +8,8 @@
 namespace platform {
 
 // SDL_CreateWindow, less the GL stack that SDL's Wayland driver loads for
-// every window it makes: the game draws without it.
+// every window it makes: the game draws without it (on Wayland the window is
+// a Vulkan window that no Vulkan is loaded for; see wayland_window.cpp).
 SDL_Window* makeWindow(const char* title, int x, int y, int w, int h, Uint32 flags);
 
 // On Wayland SDL tells the pointer in the surface's coordinates, which are
