@@ -40,6 +40,8 @@ from e2e_support import BINARY, SKIP_CODE, SOURCE, WIN_H, WIN_W, stop_processes,
 
 TEST_USER = "tiberlund-test"
 BACKGROUND = (0x33, 0x66, 0x99)  # the output's colour, where no window is
+# The game's environment for X11 through Xwayland, with no way to Wayland.
+THROUGH_XWAYLAND = {"SDL_VIDEODRIVER": "x11", "WAYLAND_DISPLAY": None}
 BTN_LEFT, BTN_RIGHT, BTN_MIDDLE = 0x110, 0x111, 0x112  # linux/input-event-codes.h
 BUTTONS = {"button1": BTN_LEFT, "button2": BTN_MIDDLE, "button3": BTN_RIGHT,
            1: BTN_LEFT, 2: BTN_MIDDLE, 3: BTN_RIGHT}
@@ -495,8 +497,9 @@ class Game:
     compositor's user can write, with the files it reads beside it.
 
     `env`: more of its environment (None unsets a name): SDL_VIDEODRIVER=x11
-    and WAYLAND_DISPLAY None run it through Xwayland; `scale`: the factor its
-    pictures are drawn at (the output's scale on Wayland, GDK_SCALE on X11);
+    and WAYLAND_DISPLAY None run it through Xwayland (X11 and its window
+    helpers); `scale`: the factor its pictures are drawn at (by default the
+    output's scale, as on Wayland; GDK_SCALE's under Xwayland);
     `binary`: another build; `prepare`: called with the directory before the
     start. The methods take and give window pixels of the 592 x 460 layout."""
 
@@ -620,10 +623,11 @@ class Game:
     # -- looking
 
     def shot(self):
-        """The window as the output shows it: at factor k its k times 592 x 460
-        device pixels (grim at the scale the pictures are drawn at)."""
+        """The window as the output shows it, in the output's device pixels: at
+        factor k (a native window at the output's scale k, or an X11 window
+        drawn at k on an output of scale 1) its k times 592 x 460."""
         x, y = self.origin
-        return self.wl.screenshot((x, y, self.size[0], self.size[1]), scale=self.scale)
+        return self.wl.screenshot((x, y, self.size[0], self.size[1]))
 
     def _match(self, shot, at, pic, box, skip):
         k = self.scale

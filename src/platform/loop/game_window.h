@@ -45,6 +45,8 @@ class GameWindow {
   void present(const ui::Form& form, bool lost) {
     if (canvas_) canvas_->present(form, lost);
   }
+  // How the last present() drew (WindowCanvas::path), or nullptr.
+  const char* canvasPath() const { return canvas_ ? canvas_->path() : nullptr; }
   // Takes note of what the window lost, among the X server's events.
   void handle(const SDL_Event& event) {
     if (canvas_) canvas_->handle(event);
