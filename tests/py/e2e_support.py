@@ -138,6 +138,15 @@ def game_env(display):
     return env
 
 
+def text_of(path):
+    """What a file (a log) holds, as text; "" when there is none."""
+    try:
+        with open(path, "rb") as f:
+            return f.read().decode(errors="replace")
+    except (OSError, TypeError):
+        return ""
+
+
 def stop_processes(procs):
     """Ends each process group, last started first: TERM, then KILL after 5 s."""
     for p in reversed(procs):
@@ -452,11 +461,7 @@ class Run:
             self.dir = None
 
     def stderr(self):
-        try:
-            with open(self.stderr_path, "rb") as f:
-                return f.read().decode(errors="replace")
-        except (OSError, TypeError):
-            return ""
+        return text_of(self.stderr_path)
 
     def wait_exit(self, timeout=10):
         try:
@@ -565,11 +570,16 @@ class Run:
 
 def main(scenarios, tools=()):
     """Runs each scenario(checks) in turn; a scenario that raises counts as one failure."""
-    checks = Checks()
     why = missing_tools(tools)
     if why:
         print(f"SKIP  every check: {why}")
         return SKIP_CODE
+    return run_scenarios(scenarios)
+
+
+def run_scenarios(scenarios):
+    """Runs each scenario(checks) in turn, as main() does once nothing is missing."""
+    checks = Checks()
     for scenario in scenarios:
         print(f"--- {scenario.__name__}", flush=True)
         try:

@@ -12,7 +12,7 @@ keyboard; grim takes the screenshots; sway's tree tells where a window lies.
 Everything started is stopped again, whatever happens.
 
     with Compositor(size=(1024, 768), scale=2, xwayland=True) as wl:
-        with Game(wl, env={"SDL_VIDEODRIVER": "x11"}) as game:
+        with Game(wl, env=THROUGH_XWAYLAND) as game:
             game.click((100, 80))
             picture = game.shot()
 
@@ -36,7 +36,7 @@ import time
 from PIL import Image
 
 import e2e_support
-from e2e_support import BINARY, SKIP_CODE, SOURCE, WIN_H, WIN_W, stop_processes, wait_for
+from e2e_support import BINARY, SKIP_CODE, WIN_H, WIN_W, stop_processes, text_of, wait_for
 
 TEST_USER = "tiberlund-test"
 BACKGROUND = (0x33, 0x66, 0x99)  # the output's colour, where no window is
@@ -378,11 +378,7 @@ class Compositor:
             self.runtime = None
 
     def log(self):
-        try:
-            with open(self.sway_log, "rb") as f:
-                return f.read().decode(errors="replace")
-        except (OSError, AttributeError, TypeError):
-            return ""
+        return text_of(getattr(self, "sway_log", None))
 
     # -- asking sway
 
@@ -492,60 +488,50 @@ class Compositor:
 # -- the game in it
 
 
-class Game:
+class Game(e2e_support.Run):
     """The game in a compositor, in a fresh directory of its own that the
     compositor's user can write, with the files it reads beside it.
 
-    `env`: more of its environment (None unsets a name): SDL_VIDEODRIVER=x11
-    and WAYLAND_DISPLAY None run it through Xwayland (X11 and its window
-    helpers); `scale`: the factor its pictures are drawn at (by default the
-    output's scale, as on Wayland; GDK_SCALE's under Xwayland);
-    `binary`: another build; `prepare`: called with the directory before the
-    start. The methods take and give window pixels of the 592 x 460 layout."""
+    `env`: more of its environment (None unsets a name): THROUGH_XWAYLAND
+    runs it on X11 through Xwayland; `scale`: the factor its pictures are
+    drawn at (by default the output's scale, as on Wayland; GDK_SCALE's under
+    Xwayland); `binary`: another build; `prepare`: called with the directory
+    before the start. The methods take and give window pixels of the 592 x
+    460 layout; those that only look (shows, wait_shows, wait_gone, wait_like,
+    read, stderr, wait_exit) are e2e_support.Run's."""
 
     def __init__(self, compositor, env=None, scale=None, binary=None, prepare=None,
                  title="Tiberlund", wait_first_frame=True):
-        self.wl = compositor
+        super().__init__(prepare=prepare, scale=scale or compositor.scale)
+        # Only what is asked for: no GDK_SCALE of the factor, as Run gives an X11 run.
         self.extra_env = {"SDL_AUDIODRIVER": "dummy", **(env or {})}
-        self.scale = scale or compositor.scale
+        self.wl = compositor
         self.binary = binary or BINARY
-        self.prepare = prepare
         self.title = title
         self.wait_first_frame = wait_first_frame
-        self.dir = None
-        self.proc = None
         self.node = None
-        self.origin = None
         self.size = None
 
-    def __enter__(self):
-        try:
-            self.start()
-        except BaseException:
-            self.stop()
-            raise
-        return self
+    # -- starting and stopping (e2e_support.Run's steps, in the compositor)
 
-    def __exit__(self, *exc):
-        self.stop()
-        return False
+    def _start_x(self):
+        self.env = self.wl.env(self.extra_env)
 
-    @property
-    def env(self):
-        return self.wl.env(self.extra_env)
-
-    def start(self):
-        self.dir = tempfile.mkdtemp(prefix="tiberlund-wl-game-")
-        shutil.copytree(os.path.join(SOURCE, "data"), os.path.join(self.dir, "data"))
-        for name in ("cursor.cur", "Manual.html"):
-            shutil.copy(os.path.join(SOURCE, name), self.dir)
-        if self.prepare:
-            self.prepare(self.dir)
+    def _make_dir(self):
+        super()._make_dir()
         own_tree(self.dir, self.wl.uid, self.wl.gid)
+
+    def spawn(self, argv, **kw):
+        """A process as the compositor's user, in the game's directory."""
+        kw.setdefault("cwd", self.dir)
+        p = self.wl.spawn(argv, env=self.env, **kw)
+        self.procs.append(p)
+        return p
+
+    def _start_game(self):
         self.stderr_path = os.path.join(self.dir, "game-stderr.txt")
         with open(self.stderr_path, "wb") as err:
-            self.proc = self.wl.spawn([self.binary], env=self.env, cwd=self.dir,
-                                      stdout=subprocess.DEVNULL, stderr=err)
+            self.game = self.spawn([self.binary], stdout=subprocess.DEVNULL, stderr=err)
         self.node = self.wl.wait_window(name=self.title)
         if not self.node:
             raise RuntimeError("the game window did not appear: " + self.stderr())
@@ -555,44 +541,21 @@ class Game:
             wait_for(lambda: self.shows("welcome", (27, 23), box=(20, 20, 460, 120)),
                      timeout=5)
 
+    @property
+    def proc(self):
+        return self.game
+
     def locate(self):
         """Reads the window's place and size from sway's tree again."""
-        node = self.wl.find_window(name=self.title) or self.node
-        self.node = node
-        x, y, w, h = Compositor.content_rect(node)
+        self.node = self.wl.find_window(name=self.title) or self.node
+        x, y, w, h = Compositor.content_rect(self.node)
         self.origin, self.size = (x, y), (w, h)
         return self.origin
-
-    def stop(self):
-        if self.proc:
-            stop_processes([self.proc])
-            self.proc = None
-        if self.dir:
-            shutil.rmtree(self.dir, ignore_errors=True)
-            self.dir = None
-
-    def stderr(self):
-        try:
-            with open(self.stderr_path, "rb") as f:
-                return f.read().decode(errors="replace")
-        except (OSError, AttributeError, TypeError):
-            return ""
-
-    def wait_exit(self, timeout=10):
-        try:
-            return self.proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            return None
-
-    def read(self, relative, mode="rb"):
-        with open(os.path.join(self.dir, relative), mode) as f:
-            return f.read()
 
     # -- driving, in window pixels
 
     def _layout(self, point):
-        """The layout position of a window pixel (the window's own size in the
-        layout is 592 x 460 whatever the scale)."""
+        """The layout position of a window pixel."""
         kx, ky = self.size[0] / WIN_W, self.size[1] / WIN_H
         return (self.origin[0] + point[0] * kx, self.origin[1] + point[1] * ky)
 
@@ -629,29 +592,6 @@ class Game:
         x, y = self.origin
         return self.wl.screenshot((x, y, self.size[0], self.size[1]))
 
-    def _match(self, shot, at, pic, box, skip):
-        k = self.scale
-        if k == 1:
-            return e2e_support.match(shot, at, pic, box, skip)
-        return e2e_support.match(shot, (at[0] * k, at[1] * k), pic,
-                                 box and tuple(v * k for v in box),
-                                 [tuple(v * k for v in r) for r in skip])
-
-    def shows(self, name, at, box=None, skip=(), share=0.98, shot=None):
-        pic = e2e_support.picture(name, self.scale)
-        return self._match(shot or self.shot(), at, pic, box, skip) >= share
-
-    def wait_shows(self, name, at, box=None, skip=(), share=0.98, timeout=5):
-        """Waits for the picture to show; gives the share of its pixels found at the end."""
-        pic = e2e_support.picture(name, self.scale)
-        last = [0.0]
-
-        def seen():
-            last[0] = self._match(self.shot(), at, pic, box, skip)
-            return last[0] >= share
-        wait_for(seen, timeout=timeout, step=0.1)
-        return last[0]
-
 
 def main(scenarios, tools=(), binary=True):
     """Runs each scenario(checks) in turn, as e2e_support.main does, skipping
@@ -660,14 +600,7 @@ def main(scenarios, tools=(), binary=True):
     if why:
         print(f"SKIP  every check: {why}")
         return SKIP_CODE
-    checks = e2e_support.Checks()
-    for scenario in scenarios:
-        print(f"--- {scenario.__name__}", flush=True)
-        try:
-            scenario(checks)
-        except Exception as exc:  # noqa: BLE001 - reported as a failed check
-            checks.error(f"{scenario.__name__} ran to its end", exc)
-    return checks.exit_code()
+    return e2e_support.run_scenarios(scenarios)
 
 
 if __name__ == "__main__":
