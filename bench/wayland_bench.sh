@@ -59,11 +59,13 @@ done
 
 TIBERLUND_BINARY=$binary TIBERLUND_SOURCE_DIR=$here \
   /usr/bin/python3 - "$here" "$peer" "$runs" "$idle" "$scale" <<'EOF'
-import json, os, shutil, statistics, subprocess, sys, tempfile, threading, time
+import json, os, shutil, subprocess, sys, tempfile, threading, time
 
 here, peer, runs, idle, K = sys.argv[1], sys.argv[2], int(sys.argv[3]), float(sys.argv[4]), \
     int(sys.argv[5])
 sys.path.insert(0, os.path.join(here, "tests", "py"))
+sys.path.insert(0, os.path.join(here, "bench"))
+from figures import print_table, trace_lines  # noqa: E402
 from wayland_support import THROUGH_XWAYLAND, Compositor, own_tree  # noqa: E402
 
 CROSS_ICON = (26 + 348 + 15, 21 + 135 + 15)
@@ -120,14 +122,6 @@ def hwm_mb(pid):
             return int(line.split()[1]) / 1024
     return float("nan")
 
-
-def trace_lines(path):
-    out = []
-    for line in open(path, errors="replace"):
-        p = line.split()
-        if len(p) == 4 and p[0] == "tiberlund-trace":
-            out.append((p[1], float(p[3])))
-    return out
 
 
 def env_for(wl, kind):
@@ -233,34 +227,9 @@ with Compositor(size=size, scale=K, xwayland=True) as wl:
         shutil.rmtree(folder, ignore_errors=True)
 
 
-def med(kind, fig):
-    col = [row[fig] for row in results[kind] if fig in row and row[fig] == row[fig]]
-    return (statistics.median(col), min(col), max(col)) if col else None
-
-
-def ratio(kind, fig):
-    pairs = [(a[fig], b[fig]) for a, b in zip(results[kind], results["peer"])
-             if fig in a and fig in b and a[fig] == a[fig] and b[fig] > 0]
-    return statistics.median(a / b for a, b in pairs) if pairs else None
-
-
 figs = ["first frame (ms)", "peak memory (MB)", "idle CPU (ms/s)", "click -> pixels (ms)",
         "shell"]
 print(f"{runs} interleaved runs of each on a headless sway at scale {K}, {idle:g} s idle; "
       "median (min .. max)\n")
-print("| figure | " + " | ".join(kinds) + " |")
-print("|---|" + "---|" * len(kinds))
-for fig in figs:
-    cells = []
-    for k in kinds:
-        m = med(k, fig)
-        cells.append("–" if m is None else f"{m[0]:.1f} ({m[1]:.1f} .. {m[2]:.1f})")
-    print(f"| {fig} | " + " | ".join(cells) + " |")
-for fig in ("first frame (ms)", "peak memory (MB)"):
-    cells = []
-    for k in kinds:
-        q = ratio(k, fig) if k != "peer" else 1.0
-        cells.append("–" if q is None else f"{q:.2f}x")
-    print(f"| {fig.split(' (')[0]}, to the peer (median of the rounds' ratios) | " +
-          " | ".join(cells) + " |")
+print_table(results, figs)
 EOF
