@@ -365,7 +365,23 @@ def same_share(a, b, rect, tol=10, step=2):
     return same / seen if seen else 0.0
 
 
-class Run:
+class Started:
+    """A context that start()s on entry and stop()s on exit, also when the start fails."""
+
+    def __enter__(self):
+        try:
+            self.start()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+
+class Run(Started):
     """One X server, one temporary game directory and the game in it.
 
     `scale`: the factor the game is to draw its window at (GDK_SCALE is set to
@@ -396,19 +412,10 @@ class Run:
 
     # -- starting and stopping
 
-    def __enter__(self):
-        try:
-            self._start_x()
-            self._make_dir()
-            self._start_game()
-        except BaseException:
-            self.stop()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
-        return False
+    def start(self):
+        self._start_x()
+        self._make_dir()
+        self._start_game()
 
     def _start_x(self):
         xvfb, self.display = start_xvfb(self.xvfb_options, screen=self.screen_size)

@@ -226,7 +226,7 @@ exec printenv DISPLAY > "{runtime}/x-display"
 """
 
 
-class Compositor:
+class Compositor(e2e_support.Started):
     """One headless sway: `size` the output's mode in device pixels, `scale` its
     scale (sway's layout is size / scale logical pixels), `background` its
     colour, `xwayland` whether X clients get an Xwayland server."""
@@ -242,18 +242,6 @@ class Compositor:
         self.pointer = None
         self.position = None
         self.uid, self.gid, self.user = test_user()
-
-    def __enter__(self):
-        try:
-            self.start()
-        except BaseException:
-            self.stop()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
-        return False
 
     @property
     def layout(self):
