@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libsdl2-dev libsdl2-ttf-dev libpng-dev
-  libvorbis-dev libogg-dev libfontconfig-dev libx11-dev libxext-dev
+  libvorbis-dev libogg-dev libfontconfig-dev libx11-dev libxext-dev libwayland-dev
   libspeechd-dev libdbus-1-dev speech-dispatcher dbus-daemon
   libgtest-dev googletest libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick openbox xdg-utils xclip

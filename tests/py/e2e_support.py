@@ -133,6 +133,7 @@ def game_env(display):
     env = dict(os.environ)
     env["DISPLAY"] = display
     env.pop("SDL_VIDEODRIVER", None)
+    env.pop("WAYLAND_DISPLAY", None)  # X11, also when the tests run in a Wayland session
     env.pop("GDK_SCALE", None)  # the factor 1 unless a run asks for another
     env["SDL_AUDIODRIVER"] = "dummy"
     return env

@@ -13,6 +13,9 @@
 
 #include "platform/loop/error_box.h"
 #include "platform/loop/platform_impl.h"
+#include "platform/window/wayland_driver.h"
+#include "platform/window/wayland_frames.h"
+#include "platform/window/wayland_window.h"
 #include "platform/window/x11_window.h"
 #include "platform/window/x11_window_input.h"
 
@@ -67,11 +70,21 @@ void Platform::Impl::pickScale(int width, int height) {
   if (scaleFromGdkScale(gdkScale) == 0 && driver && std::string_view(driver) == "x11")
     dpi = x11XftDpi();
   SDL_Rect screen{0, 0, 0, 0};
-  if (SDL_GetDisplayBounds(0, &screen) != 0) screen = {0, 0, 0, 0};
+  if (onWayland()) {
+    // The compositor's word: its outputs' scale (as an Xft.dpi of 96 dpi a
+    // step); it places the window itself, wherever it fits.
+    if (scaleFromGdkScale(gdkScale) == 0)
+      dpi = std::to_string(96 * std::clamp(waylandOutputScale(), 1, kMaxScale));
+  } else if (SDL_GetDisplayBounds(0, &screen) != 0) {
+    screen = {0, 0, 0, 0};
+  }
   scale =
       chooseScale(gdkScale, dpi.empty() ? nullptr : dpi.c_str(), screen.w, screen.h, width, height);
   fonts.setScale(scale);
-  cursors.setScale(scale);
+  // SDL's Wayland cursors are one buffer of the surface's own pixels: the
+  // compositor scales them.
+  cursors.setScale(onWayland() ? 1 : scale);
+  if (onWayland()) tellPointerAtScale(scale);
   if (trace.on()) std::fprintf(stderr, "tiberlund-trace scale %d\n", scale);
 }
 
@@ -122,10 +135,15 @@ void Platform::Impl::open(ui::Form& f) {
   trace.line("phase:run");
   form = &f;
   controlDrag.emplace(f, scale);
+  shown.arm(onWayland() ? "the Wayland compositor did not show it" : "the X server did not map it");
   window.create(f, scale, fonts);
   trace.line("phase:window");
-  window.show(f, scale, trace);
+  window.show(f, scale, trace, [this] {  // a press that moves the window (Wayland)
+    pressed();
+    form->pointerPressed();
+  });
   draw();
+  shown.disarm();
   // Once the first frame is on the screen: the gamepads, then the audio on
   // its own thread. SDL starts a subsystem for one thread at a time, and the
   // audio's thread starts SDL's audio: the gamepads' start comes first.
@@ -228,14 +246,17 @@ Platform::Platform(int windowWidth, int windowHeight) : impl_(std::make_unique<I
   // Before SDL's X11 driver starts: it chains its own handler to this one and
   // puts this one back when it ends, while it closes its connections.
   tolerateStaleX11Wakeups();
+  chooseVideoDriver();  // Wayland in a Wayland session, else X11
   {
     StartupEnvironment quickStart;
+    impl_->shown.arm("the display did not answer");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       std::string why = SDL_GetError();
       SDL_Quit();
       throw StartupError("cannot open the display: " +
                          (why.empty() ? std::string("no video device") : why));
     }
+    impl_->shown.disarm();
     impl_->text.setDeferred(quickStart.inputMethodDeferred());
   }
   // Without a display SDL falls back to its offscreen driver, where nobody
@@ -269,8 +290,8 @@ Platform::~Platform() {
 
 ui::Services Platform::services() {
   Impl& p = *impl_;
-  return ui::Services{&p.audio->sound(), &p.audio->music(), &p.fonts,    &p.cursors,
-                      &p.opener,         &p.errors,         &p.fonts,    &p.longWork,
+  return ui::Services{&p.audio->sound(), &p.audio->music(), &p.fonts,     &p.cursors,
+                      &p.opener,         &p.errors,         &p.fonts,     &p.longWork,
                       &p.poster,         &p.overlay,        &p.clipboard, &p.speech};
 }
 

@@ -21,12 +21,13 @@
 #include "platform/sound/audio.h"
 #include "platform/speech/speech_dispatcher.h"
 #include "platform/window/button_places.h"
-#include "platform/window/control_drag.h"
 #include "platform/window/clipboard.h"
+#include "platform/window/control_drag.h"
 #include "platform/window/cursor_control.h"
 #include "platform/window/frame_trace.h"
 #include "platform/window/hover_tips.h"
 #include "platform/window/text_entry.h"
+#include "platform/window/wayland_driver.h"
 #include "platform/window/window_drag.h"
 #include "ui/form.h"
 #include "ui/services.h"
@@ -48,6 +49,9 @@ struct Platform::Impl {
   static std::int64_t now() { return static_cast<std::int64_t>(SDL_GetTicks64()); }
 
   FrameTrace trace;
+  // No window within a few seconds (SDL waiting for a display, a compositor
+  // or a window manager that never answers): the program says so and ends.
+  WindowWatchdog shown{8};
   FontLibrary fonts;
   XdgOpener opener;
   CursorControl cursors;

@@ -1,0 +1,23 @@
+#include "platform/window/wayland_canvas.h"
+
+namespace platform {
+
+std::unique_ptr<WaylandCanvas> WaylandCanvas::make(SDL_Window* window, FontLibrary& fonts) {
+  std::unique_ptr<WaylandFrames> frames = WaylandFrames::make(window, fonts.scale());
+  if (!frames) return nullptr;
+  return std::unique_ptr<WaylandCanvas>(new WaylandCanvas(std::move(frames), fonts));
+}
+
+void WaylandCanvas::present(const ui::Form& form, bool again) {
+  std::vector<SDL_Rect> areas = painter_.changes(form);
+  const int k = frames_->scale();
+  if (again) areas = {{0, 0, form.width() * k, form.height() * k}};
+  SDL_Surface* surface = frames_->begin();
+  if (!surface) return;
+  painter_.setTarget(surface);
+  for (const SDL_Rect& r : areas) painter_.draw(form, r);
+  painter_.setTarget(nullptr);
+  frames_->show(areas);
+}
+
+}  // namespace platform
