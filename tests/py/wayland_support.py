@@ -282,7 +282,9 @@ class Compositor(e2e_support.Started):
         own_tree(self.runtime, self.uid, self.gid)
         if self.xwayland:
             # Made by root for everyone, as on a desktop, before Xwayland makes it its own.
-            os.makedirs("/tmp/.X11-unix", mode=0o1777, exist_ok=True)
+            with contextlib.suppress(FileExistsError):
+                os.mkdir("/tmp/.X11-unix")
+                os.chmod("/tmp/.X11-unix", 0o1777)  # whatever the umask
         env = self.env({"WAYLAND_DISPLAY": None, "WLR_BACKENDS": "headless",
                         "XCURSOR_PATH": os.path.join(self.runtime, "icons"),
                         "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1",
