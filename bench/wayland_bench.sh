@@ -153,7 +153,7 @@ def click_time(wl, node, trace_path):
 
 def run_one(wl, windows, kind, folder):
     err_path = os.path.join(folder, f"err-{kind}")
-    argv = [peer] if kind == "peer" else [os.environ["TIBERLUND_BINARY"]]
+    argv = [peer] if kind == "peer" else [game_binary]
     cwd = folder if kind == "peer" else os.path.join(folder, "game")
     with open(err_path, "wb") as err:
         t0 = time.time()
@@ -212,6 +212,7 @@ with Compositor(size=size, scale=K, xwayland=True) as wl:
             (shutil.copytree if os.path.isdir(src) else shutil.copy)(
                 src, os.path.join(folder, "game", name))
         own_tree(folder, wl.uid, wl.gid)
+        game_binary = wl.runnable(os.environ["TIBERLUND_BINARY"], os.path.join(folder, "game"))
         windows = NewWindows(wl)
         time.sleep(0.2)
         for kind in kinds:  # warm-up: caches of the file system, fontconfig, Xwayland

@@ -348,6 +348,16 @@ class Compositor(e2e_support.Started):
             return {}
         return {"user": self.uid, "group": self.gid, "extra_groups": []}
 
+    def runnable(self, program, folder):
+        """`program` if the compositor's user may run it where it lies, else a
+        copy of it in `folder` (a checkout under /root is closed to that user)."""
+        if self.run(["test", "-x", program], check=False).returncode == 0:
+            return program
+        copy = os.path.join(folder, os.path.basename(program))
+        shutil.copy(program, copy)
+        own_tree(folder, self.uid, self.gid)
+        return copy
+
     def run(self, argv, check=True, env=None, binary=False, timeout=30):
         """Runs a client to its end as the compositor's user; its output."""
         r = subprocess.run(argv, env=env or self.env(), capture_output=True, text=not binary,
@@ -520,8 +530,9 @@ class Game(e2e_support.Run):
 
     def _start_game(self):
         self.stderr_path = os.path.join(self.dir, "game-stderr.txt")
+        binary = self.wl.runnable(self.binary, self.dir)
         with open(self.stderr_path, "wb") as err:
-            self.game = self.spawn([self.binary], stdout=subprocess.DEVNULL, stderr=err)
+            self.game = self.spawn([binary], stdout=subprocess.DEVNULL, stderr=err)
         self.node = self.wl.wait_window(name=self.title)
         if not self.node:
             raise RuntimeError("the game window did not appear: " + self.stderr())
