@@ -17,7 +17,8 @@ Everything started is stopped again, whatever happens.
             picture = game.shot()
 
 Positions the Compositor takes and gives are in the output layout's logical
-pixels (sway's own); the Game's are in window pixels of the 592 x 460 layout.
+pixels (sway's own), over all its outputs (add_output() adds one); the Game's
+are in window pixels of the 592 x 460 layout.
 """
 import contextlib
 import fcntl
@@ -241,6 +242,7 @@ class Compositor(e2e_support.Started):
         self.display = None  # Xwayland's DISPLAY, when it runs
         self.pointer = None
         self.position = None
+        self.extent = None  # the layout of all outputs, which the pointer spans
         self.uid, self.gid, self.user = test_user()
 
     @property
@@ -300,6 +302,7 @@ class Compositor(e2e_support.Started):
         self.position = (out["rect"]["x"], out["rect"]["y"])
         if (out["rect"]["width"], out["rect"]["height"]) != self.layout:
             raise RuntimeError(f"the output is {out['rect']}, not {self.layout}")
+        self.extent = self.layout
         if self.xwayland:
             self._wait_xwayland()
         self.pointer = VirtualPointer(os.path.join(self.runtime, "wayland-1"))
@@ -442,9 +445,27 @@ class Compositor(e2e_support.Started):
 
     # -- driving
 
+    def add_output(self, size, scale=1, position=None):
+        """One more headless output: `size` its mode in device pixels, at
+        `scale`, its top-left corner at `position` in the layout (by default
+        right of the others). Its name (HEADLESS-2, ...)."""
+        before = {o["name"] for o in self.outputs()}
+        self.swaymsg("create_output")
+        name = wait_for(lambda: ({o["name"] for o in self.outputs()} - before or {None}).pop(),
+                        timeout=5)
+        if not name:
+            raise RuntimeError("sway made no output")
+        at = position or (self.extent[0], 0)
+        self.swaymsg("output", name, "mode", f"{size[0]}x{size[1]}", "scale", str(scale),
+                     "position", str(at[0]), str(at[1]))
+        rects = [o["rect"] for o in self.outputs() if o.get("active")]
+        self.extent = (max(r["x"] + r["width"] for r in rects),
+                       max(r["y"] + r["height"] for r in rects))
+        return name
+
     def move(self, x, y):
-        """The pointer to layout position (x, y)."""
-        self.pointer.move(x, y, self.layout)
+        """The pointer to layout position (x, y), on whichever output."""
+        self.pointer.move(x, y, self.extent)
 
     def park(self):
         """The pointer to the output's bottom-right corner, out of the way."""
