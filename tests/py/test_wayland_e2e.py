@@ -6,8 +6,11 @@ Triangle hold the X11 window's pixels (the same build under Xvfb at the same
 factor) wherever its shape says the skin is, and the output's own colour
 everywhere else: the outside is see-through. Clicks and a drag win a whole
 Triangle game and the score file is written; a press on the skin moves the
-window through the compositor; at factor 2 a tooltip shows and the error box
-shows over the game as a window of its own, and Return closes it. The process
+window through the compositor, and dragged from an output of scale 2 onto one
+of scale 1 it is drawn there at factor 1; at factor 2 a tooltip shows and the error box
+shows over the game as a window of its own, and Return closes it; typed text
+goes into the sending form, and selected text is the compositor's primary
+selection, Ctrl+X and Ctrl+V its clipboard's. The process
 maps no GL library. With SDL_VIDEODRIVER=x11 and no X display the game says
 why on stderr and ends.
 """
@@ -145,6 +148,7 @@ def moved_by_skin(checks):
         start = game._layout(SKIN)
         wl.move(*start)
         wl.press(1)
+        time.sleep(0.2)  # the compositor's move starts
         for i in range(1, 11):
             wl.move(start[0] + 12 * i, start[1] + 6 * i)
             time.sleep(0.02)
@@ -156,6 +160,40 @@ def moved_by_skin(checks):
                      f"{before} -> {after}")
         checks.check("the window still shows the welcome panel there",
                      game.wait_shows("welcome", (27, 23), box=(20, 20, 460, 120)) >= 0.98)
+
+
+def other_output(checks):
+    """The window dragged from an output of scale 2 onto one of scale 1 is
+    drawn at 1 there, and plays on."""
+    with Compositor(size=OUTPUT[2], scale=2) as wl:
+        wl.swaymsg("create_output")
+        wl.swaymsg("output", "HEADLESS-2", "mode", "1280x1024", "scale", "1", "position", "1280",
+                   "0")
+        extent = (2560, 1024)  # the layout of both outputs, which the pointer spans
+        with Game(wl) as game:
+            x, y = game._layout(SKIN)
+            wl.pointer.move(x, y, extent)
+            time.sleep(0.1)
+            wl.press(1)
+            time.sleep(0.2)
+            for i in range(1, 25):
+                wl.pointer.move(x + 50 * i, y, extent)
+                time.sleep(0.03)
+            wl.release(1)
+            moved = wait_for(lambda: game.locate()[0] >= 1280, timeout=5)
+            checks.check("the window is dragged onto the output of scale 1", moved,
+                         f"at {game.origin}")
+            game.scale = 1
+            seen = game.wait_shows("welcome", (27, 23), box=(20, 20, 460, 120))
+            checks.check("there it is drawn at factor 1, the pictures of 1x", seen >= 0.98,
+                         f"{seen:.2f} of the 1x welcome picture")
+            cx, cy = game._layout(CROSS_ICON)
+            wl.pointer.move(cx, cy, extent)
+            wl.press(1)
+            wl.release(1)
+            gone = wait_for(lambda: not game.shows("welcome", (27, 23), box=(20, 20, 460, 120),
+                                                   share=0.3), timeout=5)
+            checks.check("a click there still reaches the layout's controls", gone)
 
 
 TIP_FILL = (255, 255, 225)
@@ -198,6 +236,41 @@ def popups(checks):
                          and game.proc.poll() is None)
 
 
+def typing_and_selections(checks):
+    """Typing in the sending form; selected text is the compositor's primary
+    selection, Ctrl+X and Ctrl+V the clipboard's, both ways."""
+    from test_send_e2e import MAIL_BOX, NAME_BOX, SEND_LINK
+    from e2e_support import menu_entry
+    with Compositor(size=OUTPUT[1]) as wl, Game(wl) as game:
+        game.click(CROSS_ICON)
+        game.click(menu_entry("scores"))
+        game.click(SEND_LINK, settle=0.5)
+        game.click(NAME_BOX)
+        game.type("Jirik")
+        game.keys("shift+Left")
+
+        def paste(*options):
+            return wl.run(["wl-paste", "-n", *options], check=False).stdout
+        got = wait_for(lambda: paste("--primary") == "k", timeout=5)
+        checks.check("text selected in a box is the primary selection", got,
+                     repr(paste("--primary")))
+        game.keys("ctrl+x")
+        got = wait_for(lambda: paste() == "k", timeout=5)
+        checks.check("Ctrl+X puts it into the clipboard", got, repr(paste()))
+        copy = wl.spawn(["wl-copy", "--foreground", "a@example.org"])
+        try:
+            wait_for(lambda: paste() == "a@example.org", timeout=5)
+            game.click(MAIL_BOX)  # the sample text selected: the paste replaces it
+            game.keys("ctrl+v")
+        finally:
+            copy.terminate()
+            copy.wait(timeout=5)
+        game.keys("ctrl+a", "ctrl+c")
+        got = wait_for(lambda: paste() == "a@example.org", timeout=5)
+        checks.check("Ctrl+V pastes the clipboard in place of the sample text", got,
+                     repr(paste()))
+
+
 def no_window(checks):
     with Compositor(size=OUTPUT[1]) as wl:
         env = wl.env({"SDL_VIDEODRIVER": "x11", "SDL_AUDIODRIVER": "dummy"})
@@ -210,5 +283,5 @@ def no_window(checks):
 
 
 if __name__ == "__main__":
-    sys.exit(main([screens, whole_game, moved_by_skin, popups, no_window],
-                  tools=("xdotool", "Xvfb")))
+    sys.exit(main([screens, whole_game, moved_by_skin, other_output, popups,
+                   typing_and_selections, no_window], tools=("xdotool", "Xvfb", "wl-paste")))

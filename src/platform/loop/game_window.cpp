@@ -128,6 +128,17 @@ void GameWindow::show(const ui::Form& form, int scale, const FrameTrace& trace,
   trace.line("phase:shown");
 }
 
+int GameWindow::outputScale() const {
+  const int display = wayland_ ? SDL_GetWindowDisplayIndex(window_) : -1;
+  return display < 0 ? 0 : wayland_->outputScale(SDL_GetDisplayName(display));
+}
+
+void GameWindow::rescale(const ui::Form& form, int scale, FontLibrary& fonts) {
+  if (!wayland_) return;
+  wayland_->rescale(fonts);
+  wayland_->setShape(shapeFor(form, wayland_->painter(), scale));
+}
+
 void GameWindow::destroy() {
   canvas_.reset();
   wayland_.reset();

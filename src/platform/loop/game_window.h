@@ -42,6 +42,11 @@ class GameWindow {
   void show(const ui::Form& form, int scale, const FrameTrace& trace,
             std::function<void()> movePressed = {});
   void destroy();
+  // On Wayland: the scale of the output the compositor says the window is on
+  // (0 when unknown, and on X11); and the window drawn at another factor
+  // from now on (the fonts' factor is that already).
+  int outputScale() const;
+  void rescale(const ui::Form& form, int scale, FontLibrary& fonts);
 
   SDL_Window* sdl() const { return window_; }
   Uint32 id() const { return window_ ? SDL_GetWindowID(window_) : 0u; }

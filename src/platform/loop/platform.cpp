@@ -88,6 +88,20 @@ void Platform::Impl::pickScale(int width, int height) {
   if (trace.on()) std::fprintf(stderr, "tiberlund-trace scale %d\n", scale);
 }
 
+void Platform::Impl::followOutputScale() {
+  if (!form || !onWayland() || scaleFromGdkScale(std::getenv("GDK_SCALE")) != 0) return;
+  const int k = std::min(window.outputScale(), kMaxScale);
+  if (k < 1 || k == scale) return;
+  scale = k;
+  fonts.setScale(k);
+  tellPointerAtScale(k);
+  tips.hide();
+  controlDrag.emplace(*form, k);
+  window.rescale(*form, k, fonts);
+  lost = true;  // all of it again, at the new factor
+  if (trace.on()) std::fprintf(stderr, "tiberlund-trace scale %d\n", scale);
+}
+
 void Platform::Impl::draw() {
   Painter* painter = window.painter();
   if (!painter || !form) return;

@@ -100,6 +100,9 @@ struct Platform::Impl {
 
   // The factor for a window of that size in window pixels.
   void pickScale(int width, int height);
+  // On Wayland, when the window went to an output of another scale (and
+  // GDK_SCALE does not decide): the window drawn at that scale from now on.
+  void followOutputScale();
   // Makes the window for `f`, shows it with its first frame and starts the
   // audio and the gamepads.
   void open(ui::Form& f);

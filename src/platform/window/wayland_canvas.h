@@ -19,17 +19,22 @@ class WaylandCanvas {
  public:
   // nullptr when `window` is no Wayland window or has no shared memory.
   static std::unique_ptr<WaylandCanvas> make(SDL_Window* window, FontLibrary& fonts);
-  Painter& painter() { return painter_; }
+  Painter& painter() { return *painter_; }
+  // Draws at the fonts' factor from now on, with a painter of its own.
+  void rescale(FontLibrary& fonts);
   // The window's shape (device pixels), from the next frame on.
   void setShape(const std::vector<ShapeRect>& rects) { frames_->setShape(rects); }
+  // The scale of the output of that description (SDL's name of the
+  // display), 0 when unknown.
+  int outputScale(const char* description) { return frames_->outputScale(description); }
   // Draws what changed of the form (all of it when `again`) and shows it.
   void present(const ui::Form& form, bool again);
 
  private:
   WaylandCanvas(std::unique_ptr<WaylandFrames> frames, FontLibrary& fonts)
-      : frames_(std::move(frames)), painter_(nullptr, fonts) {}
+      : frames_(std::move(frames)), painter_(std::make_unique<Painter>(nullptr, fonts)) {}
   std::unique_ptr<WaylandFrames> frames_;
-  Painter painter_;
+  std::unique_ptr<Painter> painter_;
 };
 
 }  // namespace platform

@@ -8,22 +8,31 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace platform {
 
 namespace {
 
+struct Output {
+  wl_output* output = nullptr;
+  int scale = 1;
+  std::string description;  // as SDL names the display
+};
+
 void outputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
                     const char*, int32_t) {}
 void outputMode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
 void outputDone(void*, wl_output*) {}
-void outputText(void*, wl_output*, const char*) {}
+void outputName(void*, wl_output*, const char*) {}
+void outputDescription(void* data, wl_output*, const char* text) {
+  static_cast<Output*>(data)->description = text ? text : "";
+}
 void outputScale(void* data, wl_output*, int32_t factor) {
-  int& scale = *static_cast<int*>(data);
-  scale = std::max(scale, static_cast<int>(factor));
+  static_cast<Output*>(data)->scale = std::max(1, static_cast<int>(factor));
 }
 const wl_output_listener kOutputListener{outputGeometry, outputMode, outputDone,
-                                         outputScale,    outputText, outputText};
+                                         outputScale,    outputName, outputDescription};
 
 void bufferRelease(void* data, wl_buffer*) { static_cast<WaylandBuffer*>(data)->busy = false; }
 const wl_buffer_listener kBufferListener{bufferRelease};
@@ -37,9 +46,13 @@ struct WaylandGlobals::Registry {
   wl_shm* shm = nullptr;
   wl_compositor* compositor = nullptr;
   wl_subcompositor* subcompositor = nullptr;
-  std::vector<wl_output*> outputs;
-  int maxScale = 0;
+  std::vector<std::unique_ptr<Output>> outputs;
   bool wantOutputs = false;
+  int maxScale() const {
+    int k = 0;
+    for (const auto& o : outputs) k = std::max(k, o->scale);
+    return k;
+  }
 
   static void global(void* data, wl_registry* registry, uint32_t name, const char* interface,
                      uint32_t version) {
@@ -54,9 +67,11 @@ struct WaylandGlobals::Registry {
           wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
     } else if (std::strcmp(interface, wl_output_interface.name) == 0 && version >= 2 &&
                r->wantOutputs) {
-      auto* o = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
-      wl_output_add_listener(o, &kOutputListener, &r->maxScale);
-      r->outputs.push_back(o);
+      auto o = std::make_unique<Output>();
+      o->output = static_cast<wl_output*>(
+          wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 4u)));
+      wl_output_add_listener(o->output, &kOutputListener, o.get());
+      r->outputs.push_back(std::move(o));
     }
   }
   static void globalRemove(void*, wl_registry*, uint32_t) {}
@@ -67,7 +82,7 @@ struct WaylandGlobals::Registry {
     wl_registry_add_listener(registry, &listener, this);
   }
   ~Registry() {
-    for (wl_output* o : outputs) wl_output_destroy(o);
+    for (const auto& o : outputs) wl_output_destroy(o->output);
     if (shm) wl_shm_destroy(shm);
     if (compositor) wl_compositor_destroy(compositor);
     if (subcompositor) wl_subcompositor_destroy(subcompositor);
@@ -75,7 +90,7 @@ struct WaylandGlobals::Registry {
   }
 };
 
-std::unique_ptr<WaylandGlobals> WaylandGlobals::make(wl_display* display) {
+std::unique_ptr<WaylandGlobals> WaylandGlobals::make(wl_display* display, bool outputs) {
   std::unique_ptr<WaylandGlobals> g(new WaylandGlobals);
   g->display = display;
   g->queue = wl_display_create_queue(display);
@@ -84,9 +99,12 @@ std::unique_ptr<WaylandGlobals> WaylandGlobals::make(wl_display* display) {
   if (!wrapper) return nullptr;
   wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), g->queue);
   g->registry = std::make_unique<Registry>();
+  g->registry->wantOutputs = outputs;
   g->registry->listen(wl_display_get_registry(wrapper));
   wl_proxy_wrapper_destroy(wrapper);
+  // The globals, then what the outputs tell of themselves.
   if (wl_display_roundtrip_queue(display, g->queue) < 0) return nullptr;
+  if (outputs && wl_display_roundtrip_queue(display, g->queue) < 0) return nullptr;
   g->shm = g->registry->shm;
   g->compositor = g->registry->compositor;
   g->subcompositor = g->registry->subcompositor;
@@ -98,6 +116,15 @@ WaylandGlobals::~WaylandGlobals() {
   registry.reset();
   if (display) wl_display_flush(display);
   if (queue) wl_event_queue_destroy(queue);
+}
+
+int WaylandGlobals::outputScale(const char* description) {
+  dispatch(false);  // what the outputs told since
+  const auto& outputs = registry->outputs;
+  if (outputs.size() == 1) return outputs[0]->scale;
+  for (const auto& o : outputs)
+    if (description && !o->description.empty() && o->description == description) return o->scale;
+  return 0;
 }
 
 void WaylandGlobals::dispatch(bool wait) {
@@ -150,7 +177,7 @@ bool waylandSurfaceOf(SDL_Window* window, wl_display*& display, wl_surface*& sur
   return display && surface;
 }
 
-std::unique_ptr<WaylandFrames> WaylandFrames::make(SDL_Window* window, int scale) {
+std::unique_ptr<WaylandFrames> WaylandFrames::make(SDL_Window* window, int scale, bool outputs) {
   wl_display* display = nullptr;
   std::unique_ptr<WaylandFrames> f(new WaylandFrames);
   if (!waylandSurfaceOf(window, display, f->surface_)) return nullptr;
@@ -160,19 +187,27 @@ std::unique_ptr<WaylandFrames> WaylandFrames::make(SDL_Window* window, int scale
   if (w <= 0 || h <= 0) return nullptr;
   f->w_ = w * f->scale_;
   f->h_ = h * f->scale_;
-  f->globals_ = WaylandGlobals::make(display);
+  f->globals_ = WaylandGlobals::make(display, outputs);
   if (!f->globals_) return nullptr;
   return f;
 }
 
 WaylandFrames::~WaylandFrames() {
-  if (surface_ && front_) {
-    // The surface is SDL's and outlives us: it shows nothing of ours.
-    wl_surface_attach(surface_, nullptr, 0, 0);
-    wl_surface_commit(surface_);
-  }
+  // The surface keeps what it shows until the next frames' first (after a
+  // change of the factor) or until SDL destroys it.
   buffers_.clear();
   globals_.reset();
+}
+
+void WaylandFrames::setScale(int scale) {
+  const int w = w_ / scale_, h = h_ / scale_;
+  for (auto& b : buffers_) retired_.push_back(std::move(b));
+  buffers_.clear();
+  front_ = drawing_ = nullptr;
+  scale_ = std::max(1, scale);
+  w_ = w * scale_;
+  h_ = h * scale_;
+  setShape({});
 }
 
 void WaylandFrames::setShape(const std::vector<ShapeRect>& rects) {
@@ -297,6 +332,7 @@ void WaylandFrames::show(const std::vector<SDL_Rect>& areas) {
   b.busy = true;
   front_ = &b;
   wl_display_flush(globals_->display);
+  retired_.clear();  // the surface shows a buffer of the new factor now
   ++shown_;
 }
 
@@ -310,7 +346,7 @@ int waylandOutputScale() {
     r.listen(wl_display_get_registry(d));
     // The globals, then what each output tells of itself.
     if (wl_display_roundtrip(d) >= 0) wl_display_roundtrip(d);
-    scale = r.maxScale;
+    scale = r.maxScale();
   }
   wl_display_disconnect(d);
   return scale;

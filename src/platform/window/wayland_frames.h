@@ -32,13 +32,18 @@ namespace platform {
 // business) over SDL's connection to it.
 struct WaylandGlobals {
   // nullptr when the compositor has no shared memory or compositor.
-  static std::unique_ptr<WaylandGlobals> make(wl_display* display);
+  // `outputs`: also the outputs, their places and scales.
+  static std::unique_ptr<WaylandGlobals> make(wl_display* display, bool outputs = false);
   ~WaylandGlobals();
   WaylandGlobals(const WaylandGlobals&) = delete;
   WaylandGlobals& operator=(const WaylandGlobals&) = delete;
   // Handles what the compositor told of our objects, waiting for it at most
   // for one round trip when `wait`.
   void dispatch(bool wait);
+  // The scale of the output that the compositor describes so (SDL's name of
+  // the display), or of the only output; 0 when none is known so (globals
+  // made without `outputs`, a compositor that describes no outputs).
+  int outputScale(const char* description);
 
   wl_display* display = nullptr;
   wl_event_queue* queue = nullptr;
@@ -82,12 +87,18 @@ class WaylandFrames {
   // For `window`, an SDL window of width x height window pixels (its size),
   // drawn at `scale` device pixels per window pixel. nullptr when the window
   // is no Wayland window or the compositor offers no shared memory.
-  static std::unique_ptr<WaylandFrames> make(SDL_Window* window, int scale);
+  // `outputs`: keep track of the compositor's outputs (outputScaleAt).
+  static std::unique_ptr<WaylandFrames> make(SDL_Window* window, int scale, bool outputs = false);
   ~WaylandFrames();
   WaylandFrames(const WaylandFrames&) = delete;
   WaylandFrames& operator=(const WaylandFrames&) = delete;
 
   int scale() const { return scale_; }
+  // WaylandGlobals::outputScale, for frames made with `outputs`.
+  int outputScale(const char* description) { return globals_->outputScale(description); }
+  // From now on the window is drawn at `scale` (its shape is to be set again);
+  // what it shows stays until the next frame.
+  void setScale(int scale);
   // Only these rectangles (device pixels) are drawn and take the pointer,
   // from the next frame on; with none (the start) all of the window.
   void setShape(const std::vector<ShapeRect>& rects);
@@ -111,8 +122,9 @@ class WaylandFrames {
   int scale_ = 1;
   int w_ = 0, h_ = 0;  // device pixels
   std::vector<std::unique_ptr<Buffer>> buffers_;
-  Buffer* front_ = nullptr;    // shown last
-  Buffer* drawing_ = nullptr;  // given by begin()
+  std::vector<std::unique_ptr<Buffer>> retired_;  // of the factor before, until the next frame
+  Buffer* front_ = nullptr;                       // shown last
+  Buffer* drawing_ = nullptr;                     // given by begin()
   // Per row of device pixels, the stretches (first x, width) inside the
   // shape; empty: all of the window.
   std::vector<Stretches> inside_;
