@@ -11,7 +11,7 @@ PACKAGES=(
   libspeechd-dev libdbus-1-dev speech-dispatcher dbus-daemon
   libgtest-dev googletest libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick openbox xdg-utils xclip
-  sway grim wtype xwayland wl-clipboard
+  sway grim wtype xwayland wl-clipboard weston
   fonts-dejavu-core
   python3 python3-aiosmtpd python3-fonttools python3-pil
   appstream desktop-file-utils man-db dpkg-dev lintian

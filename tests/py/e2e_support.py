@@ -149,20 +149,22 @@ def text_of(path):
 
 
 def stop_processes(procs):
-    """Ends each process group, last started first: TERM, then KILL after 5 s."""
+    """Ends each process group, last started first: TERM, then KILL after 5 s
+    (the process alone where it leads no group of its own)."""
+    def signal_group(p, sig):
+        try:
+            os.killpg(p.pid, sig)
+        except ProcessLookupError:
+            if p.poll() is None:
+                p.send_signal(sig)
+
     for p in reversed(procs):
         if p.poll() is None:
-            try:
-                os.killpg(p.pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
+            signal_group(p, signal.SIGTERM)
             try:
                 p.wait(timeout=5)
             except subprocess.TimeoutExpired:
-                try:
-                    os.killpg(p.pid, signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
+                signal_group(p, signal.SIGKILL)
                 p.wait()
 
 

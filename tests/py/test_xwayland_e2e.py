@@ -7,12 +7,14 @@ window takes a 32-bit visual with alpha 0 outside the skin. grim's
 screenshots show the output's own colour at the skin's corners, the welcome
 picture inside it, and, after a click on the Cross icon has redrawn parts of
 the window, the corners see-through still: at factor 1, and at factor 2 (the
-game drawn at 2 on an output of scale 1).
+game drawn at 2 on an output of scale 1). The same under weston's Xwayland,
+whose window manager owns the selection too, where the output's colour shows
+at the corners through the shadow weston draws around an X window.
 """
 import sys
 
 from e2e_support import CROSS_ICON, WIN_H, WIN_W, wait_for
-from wayland_support import BACKGROUND, THROUGH_XWAYLAND, Compositor, Game, main
+from wayland_support import BACKGROUND, THROUGH_XWAYLAND, Compositor, Game, Weston, main
 
 # Window pixels outside the skin: its four corners and the top rim left of the title's tab.
 OUTSIDE = [(0, 0), (WIN_W - 1, 0), (0, WIN_H - 1), (WIN_W - 1, WIN_H - 1), (100, 2)]
@@ -52,5 +54,25 @@ def corners_see_through(checks):
                          not wrong, f"not at {wrong}")
 
 
+def shaded_background(colour):
+    """Whether a colour is the output's, darkened at most by half (a shadow)."""
+    k = colour[2] / BACKGROUND[2]
+    return 0.5 <= k <= 1.0 and all(abs(c - k * b) <= 4 for c, b in zip(colour, BACKGROUND))
+
+
+def corners_see_through_on_weston(checks):
+    env = {**THROUGH_XWAYLAND, "TIBERLUND_TRACE_FRAMES": "1"}
+    with Weston() as wl, Game(wl, env=env, scale=1) as game:
+        checks.check("weston: the game took the visual with alpha",
+                     "tiberlund-trace visual:alpha " in game.stderr())
+        shot = game.shot()
+        checks.check("weston: the welcome picture shows inside the skin",
+                     game.shows("welcome", (27, 23), box=(20, 20, 460, 120), shot=shot))
+        wrong = [(p, shot.getpixel(p)) for p in OUTSIDE if not shaded_background(shot.getpixel(p))]
+        checks.check("weston: the output's colour shows outside the skin", not wrong,
+                     f"not at {wrong}")
+
+
 if __name__ == "__main__":
-    sys.exit(main([corners_see_through], tools=("Xwayland", "xprop")))
+    sys.exit(main([corners_see_through, corners_see_through_on_weston],
+                  tools=("Xwayland", "xprop", "xwininfo", "weston", "weston-screenshooter")))

@@ -26,6 +26,7 @@ import io
 import json
 import os
 import pwd
+import re
 import shutil
 import socket
 import struct
@@ -422,6 +423,12 @@ class Compositor(e2e_support.Started):
     def wait_window(self, timeout=15, **which):
         return wait_for(lambda: self.find_window(**which), timeout=timeout, step=0.1)
 
+    def window(self, name):
+        """(its (x, y, w, h) in the layout, its node of sway's tree) of the
+        window of that title; (None, None) while there is none."""
+        node = self.find_window(name=name)
+        return (self.content_rect(node), node) if node else (None, None)
+
     @staticmethod
     def content_rect(node):
         """(x, y, w, h) of a window's own pixels in the layout."""
@@ -506,6 +513,86 @@ class Compositor(e2e_support.Started):
         self.run(argv)
 
 
+WESTON_CONFIG = """\
+[core]
+xwayland=true
+idle-time=0
+[shell]
+background-color=0xff{bg}
+panel-position=none
+locking=false
+startup-animation=none
+"""
+
+
+class Weston(Compositor):
+    """One headless weston (pixman renderer, its desktop shell, Xwayland on)
+    of one output of `size`, at scale 1, for X clients: weston offers no
+    virtual pointer, and SDL's Wayland driver wants a seat that its headless
+    backend does not have. Screenshots through weston-screenshooter, which
+    weston's --debug lets any client take; windows are found with xwininfo.
+    The driving and sway's tree of Compositor are not there."""
+
+    def __init__(self, size=(1024, 768), background=BACKGROUND):
+        super().__init__(size=size, scale=1, xwayland=True, background=background)
+
+    def start(self):
+        self.runtime = tempfile.mkdtemp(prefix="tiberlund-weston-")
+        os.chmod(self.runtime, 0o700)
+        config = os.path.join(self.runtime, "weston.ini")
+        with open(config, "w", encoding="utf-8") as f:
+            f.write(WESTON_CONFIG.format(bg="%02x%02x%02x" % self.background))
+        own_tree(self.runtime, self.uid, self.gid)
+        self.sway_log = os.path.join(self.runtime, "weston.log")
+        with open(self.sway_log, "wb") as log:
+            self.sway = self.spawn(
+                ["weston", "--backend=headless-backend.so", "--use-pixman",
+                 f"--width={self.size[0]}", f"--height={self.size[1]}", "-c", config,
+                 "--socket=wayland-1", "--debug"],
+                env=self.env({"WAYLAND_DISPLAY": None}), stdout=log, stderr=log)
+
+        def listening():
+            found = re.search(r"xserver listening on display (:\d+)", self.log())
+            return found.group(1) if found else self.sway.poll() is not None
+        self.display = wait_for(listening, timeout=15)
+        if not isinstance(self.display, str):
+            self.display = None
+            raise RuntimeError("weston started no Xwayland: " + self.log()[-2000:])
+        self.position, self.extent = (0, 0), self.size
+        # Xwayland starts at its first client; its window manager is at work
+        # once it has marked the root window.
+        if not wait_for(lambda: "window id" in self.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False).stdout, timeout=15):
+            raise RuntimeError("weston's Xwayland window manager did not start: "
+                               + self.log()[-2000:])
+
+    def screenshot(self, region=None, scale=None):
+        before = set(os.listdir(self.runtime))
+        subprocess.run(["weston-screenshooter"], env=self.env(), cwd=self.runtime,
+                       capture_output=True, timeout=30, **self._as_user())
+        new = sorted(n for n in set(os.listdir(self.runtime)) - before if n.endswith(".png"))
+        if not new:
+            raise RuntimeError("weston-screenshooter took no screenshot: " + self.log()[-500:])
+        path = os.path.join(self.runtime, new[-1])
+        image = Image.open(path).convert("RGB")
+        os.remove(path)
+        if region:
+            x, y, w, h = region
+            image = image.crop((x, y, x + w, y + h))
+        return image
+
+    def window(self, name):
+        """(x, y, w, h) of the X window of that title, and no node of a tree."""
+        out = self.run(["xwininfo", "-name", name], check=False).stdout
+
+        def num(label):
+            found = re.search(label + r":\s+(-?\d+)", out)
+            return int(found.group(1)) if found else None
+        box = (num("Absolute upper-left X"), num("Absolute upper-left Y"), num("Width"),
+               num("Height"))
+        return (None if None in box else box), None
+
+
 # -- the game in it
 
 
@@ -554,8 +641,7 @@ class Game(e2e_support.Run):
         binary = self.wl.runnable(self.binary, self.dir)
         with open(self.stderr_path, "wb") as err:
             self.game = self.spawn([binary], stdout=subprocess.DEVNULL, stderr=err)
-        self.node = self.wl.wait_window(name=self.title)
-        if not self.node:
+        if not wait_for(lambda: self.wl.window(self.title)[0], timeout=15, step=0.1):
             raise RuntimeError("the game window did not appear: " + self.stderr())
         self.locate()
         if self.wait_first_frame:
@@ -568,10 +654,12 @@ class Game(e2e_support.Run):
         return self.game
 
     def locate(self):
-        """Reads the window's place and size from sway's tree again."""
-        self.node = self.wl.find_window(name=self.title) or self.node
-        x, y, w, h = Compositor.content_rect(self.node)
-        self.origin, self.size = (x, y), (w, h)
+        """Reads the window's place and size from the compositor again (and
+        under sway its node of sway's tree)."""
+        box, node = self.wl.window(self.title)
+        if box:
+            self.node = node
+            self.origin, self.size = box[:2], box[2:]
         return self.origin
 
     # -- driving, in window pixels
