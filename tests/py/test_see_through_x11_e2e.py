@@ -8,13 +8,17 @@ read back from the X server, have alpha 0 (and colour 0) at every pixel outside
 the window's shape and are opaque at every pixel inside it: in the first frame,
 drawn whole in one pixmap, after a click redrew parts of it in bands, and at
 factor 2; and the same through SDL's surface, where the server shares no
-memory. The frame trace names each of those ways. Without the selection's
-owner the window keeps the screen's own 24-bit visual.
+memory. The frame trace names each of those ways. Under a real compositing
+manager (xcompmgr) the screen shows, inside the shape, the very pixels of the
+window without one, and outside it what the compositor paints beneath. Without
+the selection's owner the window keeps the screen's own 24-bit visual.
 """
 import ctypes
 import re
 import subprocess
 import sys
+
+from PIL import ImageGrab
 
 from e2e_support import CROSS_ICON, Run, main, shape_rectangles, wait_for, x_display
 
@@ -51,6 +55,23 @@ def compositing_manager(run):
     cm = run.spawn([sys.executable, "-c", CM_STAND_IN], stdout=subprocess.PIPE, text=True)
     if cm.stdout.readline().strip() != "owned":
         raise RuntimeError("the stand-in could not own _NET_WM_CM_S0")
+
+
+def cm_owner(display):
+    """The window that owns _NET_WM_CM_S0 on the display, or 0."""
+    with x_display(display) as (x, dpy):
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XGetSelectionOwner.restype = ctypes.c_ulong
+        x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        return x.XGetSelectionOwner(dpy, x.XInternAtom(dpy, b"_NET_WM_CM_S0", 0))
+
+
+def xcompmgr(run):
+    """Starts xcompmgr on the run's X server and waits until it owns the selection."""
+    run.spawn(["xcompmgr"], stderr=subprocess.DEVNULL)
+    if not wait_for(lambda: cm_owner(run.display), timeout=5):
+        raise RuntimeError("xcompmgr did not own _NET_WM_CM_S0")
 
 
 def window_pixels(display, wid, size):
@@ -151,6 +172,48 @@ def see_through_where_a_compositor_runs(checks):
                          f"{paths(run)[drawn:]}")
 
 
+def screen_after_the_click(run):
+    """The screen after a click on the Cross icon, once two shots agree; and the window's shape."""
+    run.click(CROSS_ICON, settle=0.3)
+    last = [None]
+
+    def still():
+        now = ImageGrab.grab(xdisplay=run.display).convert("RGB")
+        same = last[0] is not None and now.tobytes() == last[0].tobytes()
+        last[0] = now
+        return same
+    wait_for(still, timeout=10, step=0.3)
+    return last[0], shape_rectangles(run.display, run.wid)
+
+
+def under_a_real_compositor(checks):
+    with Run() as run:
+        plain, shape = screen_after_the_click(run)
+        origin = run.origin
+    run = Run(env={"TIBERLUND_TRACE_FRAMES": "1"})
+    run.prepare_x = xcompmgr
+    with run:
+        composited, _ = screen_after_the_click(run)
+        checks.check("xcompmgr: the game took the visual with alpha",
+                     "tiberlund-trace visual:alpha " in run.stderr())
+        checks.check("xcompmgr: the window lies where it lies without it", run.origin == origin)
+    mask = inside_mask(shape, (592, 460))
+    beneath = composited.getpixel((0, 0))  # the compositor's root, far from the window
+    a, b = plain.load(), composited.load()
+    inside_wrong = outside_wrong = 0
+    for y in range(460):
+        for x in range(592):
+            sx, sy = origin[0] + x, origin[1] + y
+            if mask[y][x]:
+                inside_wrong += a[sx, sy] != b[sx, sy]
+            else:
+                outside_wrong += b[sx, sy] != beneath
+    checks.check("xcompmgr: inside the shape the pixels of the window without a compositor",
+                 inside_wrong == 0, f"{inside_wrong} differ")
+    checks.check("xcompmgr: outside the shape what the compositor paints beneath",
+                 outside_wrong == 0, f"{outside_wrong} differ")
+
+
 def opaque_where_none_runs(checks):
     with Run(env={"TIBERLUND_TRACE_FRAMES": "1"}) as run:
         checks.check("no compositing manager: the window keeps the 24-bit visual",
@@ -160,4 +223,5 @@ def opaque_where_none_runs(checks):
 
 
 if __name__ == "__main__":
-    sys.exit(main([see_through_where_a_compositor_runs, opaque_where_none_runs]))
+    sys.exit(main([see_through_where_a_compositor_runs, under_a_real_compositor,
+                   opaque_where_none_runs], tools=("xcompmgr",)))
