@@ -4,7 +4,8 @@
 sway starts with the output asked for (its size in the layout, its scale, its
 colour everywhere no window is), Xwayland only when asked, a window shows in
 sway's tree where grim sees it, the virtual pointer's click and wtype's keys
-reach an X client through Xwayland, and once the compositor is stopped
+reach an X client through Xwayland, also on a second output of another scale
+right of the first, and once the compositor is stopped
 nothing it started is left.
 """
 import os
@@ -35,6 +36,28 @@ def outputs(checks):
                          colours(shot) == {BACKGROUND}, f"{list(colours(shot))[:4]}")
             checks.check(f"{scale}x: no Xwayland unless asked", wl.display is None
                          and "DISPLAY" not in wl.env())
+
+
+def second_output(checks):
+    with Compositor(size=(1024, 768), scale=2, xwayland=True) as wl:
+        name = wl.add_output((800, 600))
+        out = {o["name"]: o for o in wl.outputs()}.get(name, {})
+        checks.check("a second output of scale 1 lies right of the first",
+                     out.get("rect", {}).get("x") == 512 and out.get("scale") == 1
+                     and wl.extent == (1312, 600), f"{out.get('rect')}, {wl.extent}")
+        xmessage = wl.spawn(["xmessage", "-buttons", "first:11", "harness"],
+                            stderr=open(os.devnull, "wb"))
+        node = wl.wait_window(x_class="Xmessage")
+        if node:
+            wl.swaymsg(f"[con_id={node['id']}]", "move", "absolute", "position", "700", "100")
+            node = wait_for(lambda: (n := wl.find_window(x_class="Xmessage"))
+                            and Compositor.content_rect(n)[0] == 700 and n, timeout=5)
+        if checks.check("an X window moved onto the second output", node):
+            x, y = Compositor.content_rect(node)[:2]
+            wl.click(x + FIRST_BUTTON[0], y + FIRST_BUTTON[1])
+            code = wait_for(lambda: xmessage.poll() is not None, timeout=5) and xmessage.poll()
+            checks.check("the virtual pointer's click reaches it there", code == 11,
+                         f"exit code {code}")
 
 
 def x_client_input(checks):
@@ -72,5 +95,5 @@ def stops_everything(checks):
 
 
 if __name__ == "__main__":
-    sys.exit(main([outputs, x_client_input, stops_everything], tools=("xmessage", "xprop"),
+    sys.exit(main([outputs, second_output, x_client_input, stops_everything], tools=("xmessage", "xprop"),
                   binary=False))

@@ -12,12 +12,13 @@ keyboard; grim takes the screenshots; sway's tree tells where a window lies.
 Everything started is stopped again, whatever happens.
 
     with Compositor(size=(1024, 768), scale=2, xwayland=True) as wl:
-        with Game(wl, env={"SDL_VIDEODRIVER": "x11"}) as game:
+        with Game(wl, env=THROUGH_XWAYLAND) as game:
             game.click((100, 80))
             picture = game.shot()
 
 Positions the Compositor takes and gives are in the output layout's logical
-pixels (sway's own); the Game's are in window pixels of the 592 x 460 layout.
+pixels (sway's own), over all its outputs (add_output() adds one); the Game's
+are in window pixels of the 592 x 460 layout.
 """
 import contextlib
 import fcntl
@@ -25,6 +26,7 @@ import io
 import json
 import os
 import pwd
+import re
 import shutil
 import socket
 import struct
@@ -36,10 +38,12 @@ import time
 from PIL import Image
 
 import e2e_support
-from e2e_support import BINARY, SKIP_CODE, SOURCE, WIN_H, WIN_W, stop_processes, wait_for
+from e2e_support import BINARY, SKIP_CODE, WIN_H, WIN_W, stop_processes, text_of, wait_for
 
 TEST_USER = "tiberlund-test"
 BACKGROUND = (0x33, 0x66, 0x99)  # the output's colour, where no window is
+# The game's environment for X11 through Xwayland, with no way to Wayland.
+THROUGH_XWAYLAND = {"SDL_VIDEODRIVER": "x11", "WAYLAND_DISPLAY": None}
 BTN_LEFT, BTN_RIGHT, BTN_MIDDLE = 0x110, 0x111, 0x112  # linux/input-event-codes.h
 BUTTONS = {"button1": BTN_LEFT, "button2": BTN_MIDDLE, "button3": BTN_RIGHT,
            1: BTN_LEFT, 2: BTN_MIDDLE, 3: BTN_RIGHT}
@@ -224,7 +228,7 @@ exec printenv DISPLAY > "{runtime}/x-display"
 """
 
 
-class Compositor:
+class Compositor(e2e_support.Started):
     """One headless sway: `size` the output's mode in device pixels, `scale` its
     scale (sway's layout is size / scale logical pixels), `background` its
     colour, `xwayland` whether X clients get an Xwayland server."""
@@ -239,19 +243,8 @@ class Compositor:
         self.display = None  # Xwayland's DISPLAY, when it runs
         self.pointer = None
         self.position = None
+        self.extent = None  # the layout of all outputs, which the pointer spans
         self.uid, self.gid, self.user = test_user()
-
-    def __enter__(self):
-        try:
-            self.start()
-        except BaseException:
-            self.stop()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
-        return False
 
     @property
     def layout(self):
@@ -292,7 +285,9 @@ class Compositor:
         own_tree(self.runtime, self.uid, self.gid)
         if self.xwayland:
             # Made by root for everyone, as on a desktop, before Xwayland makes it its own.
-            os.makedirs("/tmp/.X11-unix", mode=0o1777, exist_ok=True)
+            with contextlib.suppress(FileExistsError):
+                os.mkdir("/tmp/.X11-unix")
+                os.chmod("/tmp/.X11-unix", 0o1777)  # whatever the umask
         env = self.env({"WAYLAND_DISPLAY": None, "WLR_BACKENDS": "headless",
                         "XCURSOR_PATH": os.path.join(self.runtime, "icons"),
                         "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1",
@@ -308,6 +303,7 @@ class Compositor:
         self.position = (out["rect"]["x"], out["rect"]["y"])
         if (out["rect"]["width"], out["rect"]["height"]) != self.layout:
             raise RuntimeError(f"the output is {out['rect']}, not {self.layout}")
+        self.extent = self.layout
         if self.xwayland:
             self._wait_xwayland()
         self.pointer = VirtualPointer(os.path.join(self.runtime, "wayland-1"))
@@ -356,6 +352,16 @@ class Compositor:
             return {}
         return {"user": self.uid, "group": self.gid, "extra_groups": []}
 
+    def runnable(self, program, folder):
+        """`program` if the compositor's user may run it where it lies, else a
+        copy of it in `folder` (a checkout under /root is closed to that user)."""
+        if self.run(["test", "-x", program], check=False).returncode == 0:
+            return program
+        copy = os.path.join(folder, os.path.basename(program))
+        shutil.copy(program, copy)
+        own_tree(folder, self.uid, self.gid)
+        return copy
+
     def run(self, argv, check=True, env=None, binary=False, timeout=30):
         """Runs a client to its end as the compositor's user; its output."""
         r = subprocess.run(argv, env=env or self.env(), capture_output=True, text=not binary,
@@ -376,11 +382,7 @@ class Compositor:
             self.runtime = None
 
     def log(self):
-        try:
-            with open(self.sway_log, "rb") as f:
-                return f.read().decode(errors="replace")
-        except (OSError, AttributeError, TypeError):
-            return ""
+        return text_of(getattr(self, "sway_log", None))
 
     # -- asking sway
 
@@ -421,6 +423,12 @@ class Compositor:
     def wait_window(self, timeout=15, **which):
         return wait_for(lambda: self.find_window(**which), timeout=timeout, step=0.1)
 
+    def window(self, name):
+        """(its (x, y, w, h) in the layout, its node of sway's tree) of the
+        window of that title; (None, None) while there is none."""
+        node = self.find_window(name=name)
+        return (self.content_rect(node), node) if node else (None, None)
+
     @staticmethod
     def content_rect(node):
         """(x, y, w, h) of a window's own pixels in the layout."""
@@ -444,9 +452,27 @@ class Compositor:
 
     # -- driving
 
+    def add_output(self, size, scale=1, position=None):
+        """One more headless output: `size` its mode in device pixels, at
+        `scale`, its top-left corner at `position` in the layout (by default
+        right of the others). Its name (HEADLESS-2, ...)."""
+        before = {o["name"] for o in self.outputs()}
+        self.swaymsg("create_output")
+        name = wait_for(lambda: ({o["name"] for o in self.outputs()} - before or {None}).pop(),
+                        timeout=5)
+        if not name:
+            raise RuntimeError("sway made no output")
+        at = position or (self.extent[0], 0)
+        self.swaymsg("output", name, "mode", f"{size[0]}x{size[1]}", "scale", str(scale),
+                     "position", str(at[0]), str(at[1]))
+        rects = [o["rect"] for o in self.outputs() if o.get("active")]
+        self.extent = (max(r["x"] + r["width"] for r in rects),
+                       max(r["y"] + r["height"] for r in rects))
+        return name
+
     def move(self, x, y):
-        """The pointer to layout position (x, y)."""
-        self.pointer.move(x, y, self.layout)
+        """The pointer to layout position (x, y), on whichever output."""
+        self.pointer.move(x, y, self.extent)
 
     def park(self):
         """The pointer to the output's bottom-right corner, out of the way."""
@@ -487,64 +513,135 @@ class Compositor:
         self.run(argv)
 
 
+WESTON_CONFIG = """\
+[core]
+xwayland=true
+idle-time=0
+[shell]
+background-color=0xff{bg}
+panel-position=none
+locking=false
+startup-animation=none
+"""
+
+
+class Weston(Compositor):
+    """One headless weston (pixman renderer, its desktop shell, Xwayland on)
+    of one output of `size`, at scale 1, for X clients: weston offers no
+    virtual pointer, and SDL's Wayland driver wants a seat that its headless
+    backend does not have. Screenshots through weston-screenshooter, which
+    weston's --debug lets any client take; windows are found with xwininfo.
+    The driving and sway's tree of Compositor are not there."""
+
+    def __init__(self, size=(1024, 768), background=BACKGROUND):
+        super().__init__(size=size, scale=1, xwayland=True, background=background)
+
+    def start(self):
+        self.runtime = tempfile.mkdtemp(prefix="tiberlund-weston-")
+        os.chmod(self.runtime, 0o700)
+        config = os.path.join(self.runtime, "weston.ini")
+        with open(config, "w", encoding="utf-8") as f:
+            f.write(WESTON_CONFIG.format(bg="%02x%02x%02x" % self.background))
+        own_tree(self.runtime, self.uid, self.gid)
+        self.sway_log = os.path.join(self.runtime, "weston.log")
+        with open(self.sway_log, "wb") as log:
+            self.sway = self.spawn(
+                ["weston", "--backend=headless-backend.so", "--use-pixman",
+                 f"--width={self.size[0]}", f"--height={self.size[1]}", "-c", config,
+                 "--socket=wayland-1", "--debug"],
+                env=self.env({"WAYLAND_DISPLAY": None}), stdout=log, stderr=log)
+
+        def listening():
+            found = re.search(r"xserver listening on display (:\d+)", self.log())
+            return found.group(1) if found else self.sway.poll() is not None
+        self.display = wait_for(listening, timeout=15)
+        if not isinstance(self.display, str):
+            self.display = None
+            raise RuntimeError("weston started no Xwayland: " + self.log()[-2000:])
+        self.position, self.extent = (0, 0), self.size
+        # Xwayland starts at its first client; its window manager is at work
+        # once it has marked the root window.
+        if not wait_for(lambda: "window id" in self.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False).stdout, timeout=15):
+            raise RuntimeError("weston's Xwayland window manager did not start: "
+                               + self.log()[-2000:])
+
+    def screenshot(self, region=None, scale=None):
+        before = set(os.listdir(self.runtime))
+        subprocess.run(["weston-screenshooter"], env=self.env(), cwd=self.runtime,
+                       capture_output=True, timeout=30, **self._as_user())
+        new = sorted(n for n in set(os.listdir(self.runtime)) - before if n.endswith(".png"))
+        if not new:
+            raise RuntimeError("weston-screenshooter took no screenshot: " + self.log()[-500:])
+        path = os.path.join(self.runtime, new[-1])
+        image = Image.open(path).convert("RGB")
+        os.remove(path)
+        if region:
+            x, y, w, h = region
+            image = image.crop((x, y, x + w, y + h))
+        return image
+
+    def window(self, name):
+        """(x, y, w, h) of the X window of that title, and no node of a tree."""
+        out = self.run(["xwininfo", "-name", name], check=False).stdout
+
+        def num(label):
+            found = re.search(label + r":\s+(-?\d+)", out)
+            return int(found.group(1)) if found else None
+        box = (num("Absolute upper-left X"), num("Absolute upper-left Y"), num("Width"),
+               num("Height"))
+        return (None if None in box else box), None
+
+
 # -- the game in it
 
 
-class Game:
+class Game(e2e_support.Run):
     """The game in a compositor, in a fresh directory of its own that the
     compositor's user can write, with the files it reads beside it.
 
-    `env`: more of its environment (None unsets a name): SDL_VIDEODRIVER=x11
-    and WAYLAND_DISPLAY None run it through Xwayland; `scale`: the factor its
-    pictures are drawn at (the output's scale on Wayland, GDK_SCALE on X11);
-    `binary`: another build; `prepare`: called with the directory before the
-    start. The methods take and give window pixels of the 592 x 460 layout."""
+    `env`: more of its environment (None unsets a name): THROUGH_XWAYLAND
+    runs it on X11 through Xwayland; `scale`: the factor its pictures are
+    drawn at (by default the output's scale, as on Wayland; GDK_SCALE's under
+    Xwayland); `binary`: another build; `prepare`: called with the directory
+    before the start. The methods take and give window pixels of the 592 x
+    460 layout; those that only look (shows, wait_shows, wait_gone, wait_like,
+    read, stderr, wait_exit) are e2e_support.Run's."""
 
     def __init__(self, compositor, env=None, scale=None, binary=None, prepare=None,
                  title="Tiberlund", wait_first_frame=True):
-        self.wl = compositor
+        super().__init__(prepare=prepare, scale=scale or compositor.scale)
+        # Only what is asked for: no GDK_SCALE of the factor, as Run gives an X11 run.
         self.extra_env = {"SDL_AUDIODRIVER": "dummy", **(env or {})}
-        self.scale = scale or compositor.scale
+        self.wl = compositor
         self.binary = binary or BINARY
-        self.prepare = prepare
         self.title = title
         self.wait_first_frame = wait_first_frame
-        self.dir = None
-        self.proc = None
         self.node = None
-        self.origin = None
         self.size = None
 
-    def __enter__(self):
-        try:
-            self.start()
-        except BaseException:
-            self.stop()
-            raise
-        return self
+    # -- starting and stopping (e2e_support.Run's steps, in the compositor)
 
-    def __exit__(self, *exc):
-        self.stop()
-        return False
+    def _start_x(self):
+        self.env = self.wl.env(self.extra_env)
 
-    @property
-    def env(self):
-        return self.wl.env(self.extra_env)
-
-    def start(self):
-        self.dir = tempfile.mkdtemp(prefix="tiberlund-wl-game-")
-        shutil.copytree(os.path.join(SOURCE, "data"), os.path.join(self.dir, "data"))
-        for name in ("cursor.cur", "Manual.html"):
-            shutil.copy(os.path.join(SOURCE, name), self.dir)
-        if self.prepare:
-            self.prepare(self.dir)
+    def _make_dir(self):
+        super()._make_dir()
         own_tree(self.dir, self.wl.uid, self.wl.gid)
+
+    def spawn(self, argv, **kw):
+        """A process as the compositor's user, in the game's directory."""
+        kw.setdefault("cwd", self.dir)
+        p = self.wl.spawn(argv, env=self.env, **kw)
+        self.procs.append(p)
+        return p
+
+    def _start_game(self):
         self.stderr_path = os.path.join(self.dir, "game-stderr.txt")
+        binary = self.wl.runnable(self.binary, self.dir)
         with open(self.stderr_path, "wb") as err:
-            self.proc = self.wl.spawn([self.binary], env=self.env, cwd=self.dir,
-                                      stdout=subprocess.DEVNULL, stderr=err)
-        self.node = self.wl.wait_window(name=self.title)
-        if not self.node:
+            self.game = self.spawn([binary], stdout=subprocess.DEVNULL, stderr=err)
+        if not wait_for(lambda: self.wl.window(self.title)[0], timeout=15, step=0.1):
             raise RuntimeError("the game window did not appear: " + self.stderr())
         self.locate()
         if self.wait_first_frame:
@@ -552,44 +649,23 @@ class Game:
             wait_for(lambda: self.shows("welcome", (27, 23), box=(20, 20, 460, 120)),
                      timeout=5)
 
+    @property
+    def proc(self):
+        return self.game
+
     def locate(self):
-        """Reads the window's place and size from sway's tree again."""
-        node = self.wl.find_window(name=self.title) or self.node
-        self.node = node
-        x, y, w, h = Compositor.content_rect(node)
-        self.origin, self.size = (x, y), (w, h)
+        """Reads the window's place and size from the compositor again (and
+        under sway its node of sway's tree)."""
+        box, node = self.wl.window(self.title)
+        if box:
+            self.node = node
+            self.origin, self.size = box[:2], box[2:]
         return self.origin
-
-    def stop(self):
-        if self.proc:
-            stop_processes([self.proc])
-            self.proc = None
-        if self.dir:
-            shutil.rmtree(self.dir, ignore_errors=True)
-            self.dir = None
-
-    def stderr(self):
-        try:
-            with open(self.stderr_path, "rb") as f:
-                return f.read().decode(errors="replace")
-        except (OSError, AttributeError, TypeError):
-            return ""
-
-    def wait_exit(self, timeout=10):
-        try:
-            return self.proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            return None
-
-    def read(self, relative, mode="rb"):
-        with open(os.path.join(self.dir, relative), mode) as f:
-            return f.read()
 
     # -- driving, in window pixels
 
     def _layout(self, point):
-        """The layout position of a window pixel (the window's own size in the
-        layout is 592 x 460 whatever the scale)."""
+        """The layout position of a window pixel."""
         kx, ky = self.size[0] / WIN_W, self.size[1] / WIN_H
         return (self.origin[0] + point[0] * kx, self.origin[1] + point[1] * ky)
 
@@ -620,33 +696,11 @@ class Game:
     # -- looking
 
     def shot(self):
-        """The window as the output shows it: at factor k its k times 592 x 460
-        device pixels (grim at the scale the pictures are drawn at)."""
+        """The window as the output shows it, in the output's device pixels: at
+        factor k (a native window at the output's scale k, or an X11 window
+        drawn at k on an output of scale 1) its k times 592 x 460."""
         x, y = self.origin
-        return self.wl.screenshot((x, y, self.size[0], self.size[1]), scale=self.scale)
-
-    def _match(self, shot, at, pic, box, skip):
-        k = self.scale
-        if k == 1:
-            return e2e_support.match(shot, at, pic, box, skip)
-        return e2e_support.match(shot, (at[0] * k, at[1] * k), pic,
-                                 box and tuple(v * k for v in box),
-                                 [tuple(v * k for v in r) for r in skip])
-
-    def shows(self, name, at, box=None, skip=(), share=0.98, shot=None):
-        pic = e2e_support.picture(name, self.scale)
-        return self._match(shot or self.shot(), at, pic, box, skip) >= share
-
-    def wait_shows(self, name, at, box=None, skip=(), share=0.98, timeout=5):
-        """Waits for the picture to show; gives the share of its pixels found at the end."""
-        pic = e2e_support.picture(name, self.scale)
-        last = [0.0]
-
-        def seen():
-            last[0] = self._match(self.shot(), at, pic, box, skip)
-            return last[0] >= share
-        wait_for(seen, timeout=timeout, step=0.1)
-        return last[0]
+        return self.wl.screenshot((x, y, self.size[0], self.size[1]))
 
 
 def main(scenarios, tools=(), binary=True):
@@ -656,14 +710,7 @@ def main(scenarios, tools=(), binary=True):
     if why:
         print(f"SKIP  every check: {why}")
         return SKIP_CODE
-    checks = e2e_support.Checks()
-    for scenario in scenarios:
-        print(f"--- {scenario.__name__}", flush=True)
-        try:
-            scenario(checks)
-        except Exception as exc:  # noqa: BLE001 - reported as a failed check
-            checks.error(f"{scenario.__name__} ran to its end", exc)
-    return checks.exit_code()
+    return e2e_support.run_scenarios(scenarios)
 
 
 if __name__ == "__main__":

@@ -68,8 +68,17 @@ void GameWindow::create(const ui::Form& form, int scale, FontLibrary& fonts) {
   SDL_Point at{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED)};
   if (SDL_GetDisplayBounds(0, &screen) == 0 && screen.w > 0 && screen.h > 0)
     at = windowPlace(screen, w, h);
+  // Where a compositing manager blends the windows, a visual with alpha, so
+  // that the skin's outside is see-through also where the compositor draws
+  // the window whole, whatever its shape (sway's and weston's Xwayland). Only
+  // this window: the hint goes again once it is made.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const unsigned long visual =
+      driver && std::string_view(driver) == "x11" ? x11CompositedVisual() : 0;
+  if (visual) SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(visual).c_str());
   window_ = makeWindow(form.caption().c_str(), at.x, at.y, w, h,
                        SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+  if (visual) SDL_ResetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID);
   if (!window_) throw StartupError(std::string("cannot make the window: ") + SDL_GetError());
   // The X server's own button and pointer events: exact click positions, and the drag.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -109,8 +118,10 @@ void GameWindow::show(const ui::Form& form, int scale, const FrameTrace& trace,
     trace.line("phase:shown");
     return;
   }
-  applyX11Shape(window_,
-                shapeFor(form, canvas_->painter(), scale));  // not an X11 window: no shape, quietly
+  const std::vector<ShapeRect> shape = shapeFor(form, canvas_->painter(), scale);
+  applyX11Shape(window_, shape);  // not an X11 window: no shape, quietly
+  canvas_->setShape(shape);       // a window of a visual with alpha: see-through outside it
+  if (canvas_->translucent()) trace.line("visual:alpha");
   trace.line("phase:shape");
   mapX11Window(window_);  // also when a window manager just starting loses the request
   SDL_ShowWindow(window_);

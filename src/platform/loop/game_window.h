@@ -60,6 +60,11 @@ class GameWindow {
     if (canvas_) canvas_->present(form, lost);
     if (wayland_) wayland_->present(form, lost);
   }
+  // How the last present() drew (WindowCanvas::path; "wl_shm" on Wayland),
+  // or nullptr.
+  const char* canvasPath() const {
+    return canvas_ ? canvas_->path() : wayland_ ? "wl_shm" : nullptr;
+  }
   // Takes note of what the window lost, among the X server's events.
   void handle(const SDL_Event& event) {
     if (canvas_) canvas_->handle(event);

@@ -110,6 +110,8 @@ void Platform::Impl::draw() {
   else
     painter->setDragged(nullptr);
   window.present(*form, lost);  // only what changed, unless the window lost it
+  if (const char* path = window.canvasPath(); path && trace.on())
+    trace.line(("canvas:" + std::string(path)).c_str());
   form->clearDirty();
   repaint = false;
   lost = false;
