@@ -129,8 +129,10 @@ fi
 mkdir -p "$work/game"
 cp -r "$here/data" "$here/cursor.cur" "$here/Manual.html" "$work/game/"
 
-/usr/bin/python3 - "$work" "$binary" "$peer" "$runs" "$idle" "$pulse_socket" "$factor" "$before" <<'EOF'
-import os, re, statistics, subprocess, sys, time
+PYTHONPATH="$here/bench" /usr/bin/python3 - "$work" "$binary" "$peer" "$runs" "$idle" "$pulse_socket" "$factor" "$before" <<'EOF'
+import os, re, subprocess, sys, time
+
+from figures import print_table, trace_lines
 
 work, binary, peer, runs, idle, pulse_socket, factor, before = sys.argv[1:]
 runs, idle, K = int(runs), float(idle), int(factor)
@@ -183,14 +185,6 @@ def hwm_mb(pid):
 
 def xdo(*args):
     subprocess.run(["xdotool", *map(str, args)], check=False, capture_output=True, timeout=30)
-
-def trace_lines(path):
-    out = []
-    for line in open(path, errors="replace"):
-        p = line.split()
-        if len(p) == 4 and p[0] == "tiberlund-trace":
-            out.append((p[1], float(p[3])))
-    return out
 
 def walk_screens(pid, trace):
     """Click Cross, then the help, the about page, the best scores and the sending form."""
@@ -291,31 +285,8 @@ for r in range(runs):
         print(f"run {r + 1} {kind:10s} " + "  ".join(f"{k} {v:.2f}" for k, v in row.items()),
               file=sys.stderr, flush=True)
 
-def med(kind, fig):
-    col = [row[fig] for row in results[kind] if fig in row and row[fig] == row[fig]]
-    return (statistics.median(col), min(col), max(col)) if col else None
-
-def ratio(kind, fig):
-    pairs = [(a[fig], b[fig]) for a, b in zip(results[kind], results["peer"])
-             if fig in a and fig in b and b[fig] > 0]
-    return statistics.median(a / b for a, b in pairs) if pairs else None
-
 figs = ["first frame (ms)", "peak memory (MB)", "peak memory, every screen seen (MB)",
         "idle CPU (ms/s)", "idle wake-ups (/s)", "click -> pixels (ms)", "longest stall (ms)"]
 print(f"{runs} interleaved runs of each at factor {K}, {idle:g} s idle; median (min .. max)\n")
-print("| figure | " + " | ".join(kinds) + " |")
-print("|---|" + "---|" * len(kinds))
-for fig in figs:
-    cells = []
-    for k in kinds:
-        m = med(k, fig)
-        cells.append("–" if m is None else f"{m[0]:.1f} ({m[1]:.1f} .. {m[2]:.1f})")
-    print(f"| {fig} | " + " | ".join(cells) + " |")
-for fig in ("first frame (ms)", "peak memory (MB)"):
-    cells = []
-    for k in kinds:
-        q = ratio(k, fig) if k != "peer" else 1.0
-        cells.append("–" if q is None else f"{q:.2f}x")
-    print(f"| {fig.split(' (')[0]}, to the peer (median of the rounds' ratios) | " +
-          " | ".join(cells) + " |")
+print_table(results, figs)
 EOF

@@ -10,7 +10,8 @@ PACKAGES=(
   libvorbis-dev libogg-dev libfontconfig-dev libx11-dev libxext-dev
   libdbus-1-dev speech-dispatcher dbus-daemon
   libgtest-dev googletest libgmock-dev libbenchmark-dev cppcheck
-  xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick openbox xdg-utils xclip
+  xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick openbox xcompmgr xdg-utils xclip
+  sway grim wtype xwayland wl-clipboard weston libwayland-dev
   fonts-dejavu-core
   python3 python3-aiosmtpd python3-fonttools python3-pil
   appstream desktop-file-utils man-db dpkg-dev lintian

@@ -133,26 +133,38 @@ def game_env(display):
     env = dict(os.environ)
     env["DISPLAY"] = display
     env.pop("SDL_VIDEODRIVER", None)
+    env.pop("WAYLAND_DISPLAY", None)  # X11, also when the tests run in a Wayland session
     env.pop("GDK_SCALE", None)  # the factor 1 unless a run asks for another
     env["SDL_AUDIODRIVER"] = "dummy"
     return env
 
 
+def text_of(path):
+    """What a file (a log) holds, as text; "" when there is none."""
+    try:
+        with open(path, "rb") as f:
+            return f.read().decode(errors="replace")
+    except (OSError, TypeError):
+        return ""
+
+
 def stop_processes(procs):
-    """Ends each process group, last started first: TERM, then KILL after 5 s."""
+    """Ends each process group, last started first: TERM, then KILL after 5 s
+    (the process alone where it leads no group of its own)."""
+    def signal_group(p, sig):
+        try:
+            os.killpg(p.pid, sig)
+        except ProcessLookupError:
+            if p.poll() is None:
+                p.send_signal(sig)
+
     for p in reversed(procs):
         if p.poll() is None:
-            try:
-                os.killpg(p.pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
+            signal_group(p, signal.SIGTERM)
             try:
                 p.wait(timeout=5)
             except subprocess.TimeoutExpired:
-                try:
-                    os.killpg(p.pid, signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
+                signal_group(p, signal.SIGKILL)
                 p.wait()
 
 
@@ -356,7 +368,23 @@ def same_share(a, b, rect, tol=10, step=2):
     return same / seen if seen else 0.0
 
 
-class Run:
+class Started:
+    """A context that start()s on entry and stop()s on exit, also when the start fails."""
+
+    def __enter__(self):
+        try:
+            self.start()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+
+class Run(Started):
     """One X server, one temporary game directory and the game in it.
 
     `scale`: the factor the game is to draw its window at (GDK_SCALE is set to
@@ -387,19 +415,10 @@ class Run:
 
     # -- starting and stopping
 
-    def __enter__(self):
-        try:
-            self._start_x()
-            self._make_dir()
-            self._start_game()
-        except BaseException:
-            self.stop()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
-        return False
+    def start(self):
+        self._start_x()
+        self._make_dir()
+        self._start_game()
 
     def _start_x(self):
         xvfb, self.display = start_xvfb(self.xvfb_options, screen=self.screen_size)
@@ -452,11 +471,7 @@ class Run:
             self.dir = None
 
     def stderr(self):
-        try:
-            with open(self.stderr_path, "rb") as f:
-                return f.read().decode(errors="replace")
-        except (OSError, TypeError):
-            return ""
+        return text_of(self.stderr_path)
 
     def wait_exit(self, timeout=10):
         try:
@@ -565,11 +580,16 @@ class Run:
 
 def main(scenarios, tools=()):
     """Runs each scenario(checks) in turn; a scenario that raises counts as one failure."""
-    checks = Checks()
     why = missing_tools(tools)
     if why:
         print(f"SKIP  every check: {why}")
         return SKIP_CODE
+    return run_scenarios(scenarios)
+
+
+def run_scenarios(scenarios):
+    """Runs each scenario(checks) in turn, as main() does once nothing is missing."""
+    checks = Checks()
     for scenario in scenarios:
         print(f"--- {scenario.__name__}", flush=True)
         try:

@@ -6,8 +6,12 @@ a band at a time, and where the server shares none (one on another machine, or
 Xvfb -extension MIT-SHM) into SDL's surface of the window. At factors 1 and 2
 both ways show the same pixels, frame after frame: the welcome screen, the
 Cross board after a click on its icon, a peg chosen, the menu open, and the
-window again after another window covered it.
+window again after another window covered it. The frame trace tells which
+way each frame went: with shared memory the first frame (all of the window)
+in one pixmap and the frames after the clicks in bands, without it every
+frame through SDL's surface.
 """
+import re
 import subprocess
 import sys
 
@@ -30,10 +34,11 @@ def settled(run):
 
 
 def frames(scale, xvfb):
-    """What the window shows after each step, with the X server's options `xvfb`."""
+    """What the window shows after each step, with the X server's options
+    `xvfb`, and the ways the frames went, in turn."""
     shots = []
     screen = (1024, 768) if scale == 1 else (2560, 1600)
-    with Run(scale=scale, screen=screen, xvfb=xvfb) as run:
+    with Run(env={"TIBERLUND_TRACE_FRAMES": "1"}, scale=scale, screen=screen, xvfb=xvfb) as run:
         shots.append(settled(run))
         for point in (CROSS_ICON, centre(cross_hole(15)), MENU_BUTTON):
             run.click(point, settle=0.3)
@@ -48,7 +53,8 @@ def frames(scale, xvfb):
         cover.terminate()
         cover.wait(timeout=5)
         shots.append(settled(run))
-    return shots
+        paths = re.findall(r"^tiberlund-trace canvas:(\S+)", run.stderr(), re.M)
+    return shots, paths
 
 
 STEPS = ["welcome", "the Cross", "a peg chosen", "the menu open", "covered and shown again"]
@@ -56,8 +62,13 @@ STEPS = ["welcome", "the Cross", "a peg chosen", "the menu open", "covered and s
 
 def both_ways_alike(checks):
     for scale in (1, 2):
-        shared = frames(scale, ())
-        own = frames(scale, ("-extension", "MIT-SHM"))
+        shared, shared_paths = frames(scale, ())
+        own, own_paths = frames(scale, ("-extension", "MIT-SHM"))
+        checks.check(f"{scale}x, shared memory: the first frame in one pixmap, later ones in bands",
+                     shared_paths[:1] == ["shm-pixmap"] and "shm-bands" in shared_paths
+                     and set(shared_paths) <= {"shm-pixmap", "shm-bands"}, f"{shared_paths}")
+        checks.check(f"{scale}x, no shared memory: every frame through SDL's surface",
+                     own_paths and set(own_paths) == {"sdl-surface"}, f"{own_paths}")
         for step, a, b in zip(STEPS, shared, own):
             box = ImageChops.difference(a, b).getbbox()
             checks.check(f"{scale}x, {step}: the same pixels without shared memory", box is None,

@@ -7,6 +7,9 @@
 
 #include "platform/draw/painter.h"
 #include "platform/draw/scale.h"
+#include "platform/window/wayland_driver.h"
+#include "platform/window/wayland_frames.h"
+#include "platform/window/wayland_window.h"
 #include "platform/window/x11_window.h"
 #include "ui/controls.h"
 
@@ -236,13 +239,20 @@ class BoxWindow {
       x = host.over.x + (host.over.w - w) / 2;
       y = host.over.y + (host.over.h - h) / 2;
     }
-    window_ = SDL_CreateWindow(form.caption().c_str(), x, y, w, h,
-                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
-                                   SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_HIDDEN);
-    SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
-    if (!surface) return;
+    // On Wayland a window of the form's own size, drawn at the factor, a
+    // dialog of the game window (the compositor places it).
+    const bool wayland = onWayland();
+    const int size = wayland ? 1 : k;
+    window_ = makeWindow(form.caption().c_str(), x, y, form.width() * size, form.height() * size,
+                         SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
+                             SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_HIDDEN);
+    SDL_Window* parent = host.gameWindowId ? SDL_GetWindowFromID(host.gameWindowId) : nullptr;
+    if (window_ && wayland) frames_ = WaylandFrames::make(window_, k);
+    SDL_Surface* surface = frames_ ? nullptr : window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (!surface && !frames_) return;
     // A dialog over the game window, as window managers expect one.
-    markX11Dialog(window_, host.gameWindowId ? SDL_GetWindowFromID(host.gameWindowId) : nullptr);
+    markX11Dialog(window_, parent);
+    if (frames_ && parent) SDL_SetWindowModalFor(window_, parent);
     painter_ = std::make_unique<Painter>(surface, fonts);
     SDL_Surface* icon = iconSurface(k);
     painter_->addPicture(kIconPicture, icon);
@@ -252,6 +262,7 @@ class BoxWindow {
   }
   ~BoxWindow() {
     painter_.reset();
+    frames_.reset();
     if (window_) SDL_DestroyWindow(window_);
   }
   BoxWindow(const BoxWindow&) = delete;
@@ -261,6 +272,15 @@ class BoxWindow {
   SDL_Window* window() const { return window_; }
   Uint32 id() const { return SDL_GetWindowID(window_); }
   void paint() {
+    if (frames_) {
+      SDL_Surface* surface = frames_->begin();
+      if (!surface) return;
+      painter_->setTarget(surface);
+      painter_->draw(form_);
+      painter_->setTarget(nullptr);
+      frames_->show({{0, 0, surface->w, surface->h}});
+      return;
+    }
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
     painter_->setTarget(surface);
@@ -271,6 +291,7 @@ class BoxWindow {
  private:
   const ui::Form& form_;
   SDL_Window* window_ = nullptr;
+  std::unique_ptr<WaylandFrames> frames_;  // on Wayland
   std::unique_ptr<Painter> painter_;
 };
 

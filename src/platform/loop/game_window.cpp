@@ -9,6 +9,8 @@
 #include "assets/assets.h"
 #include "platform/loop/platform.h"
 #include "platform/window/shape.h"
+#include "platform/window/wayland_driver.h"
+#include "platform/window/wayland_window.h"
 #include "platform/window/window_shape.h"
 #include "platform/window/x11_window.h"
 
@@ -56,19 +58,38 @@ SDL_Point windowPlace(const SDL_Rect& screen, int width, int height) {
 }
 
 void GameWindow::create(const ui::Form& form, int scale, FontLibrary& fonts) {
-  const int w = form.width() * scale, h = form.height() * scale;
+  // On Wayland the compositor places the window, and it is drawn at the
+  // factor into a surface of the form's own size.
+  const bool wayland = onWayland();
+  const int size = wayland ? 1 : scale;
+  const int w = form.width() * size, h = form.height() * size;
   // The same screen the factor was chosen for; one of unknown size centres.
   SDL_Rect screen{0, 0, 0, 0};
   SDL_Point at{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED)};
   if (SDL_GetDisplayBounds(0, &screen) == 0 && screen.w > 0 && screen.h > 0)
     at = windowPlace(screen, w, h);
-  window_ = SDL_CreateWindow(form.caption().c_str(), at.x, at.y, w, h,
-                             SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+  // Where a compositing manager blends the windows, a visual with alpha, so
+  // that the skin's outside is see-through also where the compositor draws
+  // the window whole, whatever its shape (sway's and weston's Xwayland). Only
+  // this window: the hint goes again once it is made.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const unsigned long visual =
+      driver && std::string_view(driver) == "x11" ? x11CompositedVisual() : 0;
+  if (visual) SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(visual).c_str());
+  window_ = makeWindow(form.caption().c_str(), at.x, at.y, w, h,
+                       SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+  if (visual) SDL_ResetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID);
   if (!window_) throw StartupError(std::string("cannot make the window: ") + SDL_GetError());
   // The X server's own button and pointer events: exact click positions, and the drag.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   setIcon(scale);
-  canvas_ = std::make_unique<WindowCanvas>(window_, fonts);
+  if (!wayland) {
+    canvas_ = std::make_unique<WindowCanvas>(window_, fonts);
+    return;
+  }
+  wayland_ = WaylandCanvas::make(window_, fonts);
+  if (!wayland_)
+    throw StartupError("cannot draw the window: the Wayland compositor shares no memory (wl_shm)");
 }
 
 void GameWindow::setIcon(int scale) {
@@ -78,18 +99,49 @@ void GameWindow::setIcon(int scale) {
   }
 }
 
-void GameWindow::show(const ui::Form& form, int scale, const FrameTrace& trace) {
+void GameWindow::show(const ui::Form& form, int scale, const FrameTrace& trace,
+                      std::function<void()> movePressed) {
   // Nothing to decode: the pictures are drawn from their packed runs, and the
   // shape comes from the skin's.
-  applyX11Shape(window_, shapeFor(form, canvas_->painter(), scale));  // not an X11 window: no shape, quietly
+  if (wayland_) {
+    wayland_->setShape(shapeFor(form, wayland_->painter(), scale));
+    draggable_ = [&form](int x, int y) {
+      return form.dragControl() && form.hitTest(x, y) == form.dragControl();
+    };
+    movePressed_ = std::move(movePressed);
+    moveByCompositor(window_, &draggable_, &movePressed_);
+    trace.line("phase:shape");
+    SDL_ShowWindow(window_);  // the compositor maps it with its first frame
+    // Of one size only: tiling compositors float such a window.
+    SDL_SetWindowMinimumSize(window_, form.width(), form.height());
+    SDL_SetWindowMaximumSize(window_, form.width(), form.height());
+    trace.line("phase:shown");
+    return;
+  }
+  const std::vector<ShapeRect> shape = shapeFor(form, canvas_->painter(), scale);
+  applyX11Shape(window_, shape);  // not an X11 window: no shape, quietly
+  canvas_->setShape(shape);       // a window of a visual with alpha: see-through outside it
+  if (canvas_->translucent()) trace.line("visual:alpha");
   trace.line("phase:shape");
   mapX11Window(window_);  // also when a window manager just starting loses the request
   SDL_ShowWindow(window_);
   trace.line("phase:shown");
 }
 
+int GameWindow::outputScale() const {
+  const int display = wayland_ ? SDL_GetWindowDisplayIndex(window_) : -1;
+  return display < 0 ? 0 : wayland_->outputScale(SDL_GetDisplayName(display));
+}
+
+void GameWindow::rescale(const ui::Form& form, int scale, FontLibrary& fonts) {
+  if (!wayland_) return;
+  wayland_->rescale(fonts);
+  wayland_->setShape(shapeFor(form, wayland_->painter(), scale));
+}
+
 void GameWindow::destroy() {
   canvas_.reset();
+  wayland_.reset();
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
 }

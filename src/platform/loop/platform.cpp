@@ -68,11 +68,35 @@ void Platform::Impl::pickScale(int width, int height) {
   if (scaleFromGdkScale(gdkScale) == 0 && driver && std::string_view(driver) == "x11")
     dpi = x11XftDpi();
   SDL_Rect screen{0, 0, 0, 0};
-  if (SDL_GetDisplayBounds(0, &screen) != 0) screen = {0, 0, 0, 0};
+  if (onWayland()) {
+    // The compositor's word: its outputs' scale (as an Xft.dpi of 96 dpi a
+    // step); it places the window itself, wherever it fits.
+    if (scaleFromGdkScale(gdkScale) == 0)
+      dpi = std::to_string(96 * std::clamp(waylandOutputScale(), 1, kMaxScale));
+  } else if (SDL_GetDisplayBounds(0, &screen) != 0) {
+    screen = {0, 0, 0, 0};
+  }
   scale =
       chooseScale(gdkScale, dpi.empty() ? nullptr : dpi.c_str(), screen.w, screen.h, width, height);
   fonts.setScale(scale);
-  cursors.setScale(scale);
+  // SDL's Wayland cursors are one buffer of the surface's own pixels: the
+  // compositor scales them.
+  cursors.setScale(onWayland() ? 1 : scale);
+  if (onWayland()) tellPointerAtScale(scale);
+  if (trace.on()) std::fprintf(stderr, "tiberlund-trace scale %d\n", scale);
+}
+
+void Platform::Impl::followOutputScale() {
+  if (!form || !onWayland() || scaleFromGdkScale(std::getenv("GDK_SCALE")) != 0) return;
+  const int k = std::min(window.outputScale(), kMaxScale);
+  if (k < 1 || k == scale) return;
+  scale = k;
+  fonts.setScale(k);
+  tellPointerAtScale(k);
+  tips.hide();
+  controlDrag.emplace(*form, k);
+  window.rescale(*form, k, fonts);
+  lost = true;  // all of it again, at the new factor
   if (trace.on()) std::fprintf(stderr, "tiberlund-trace scale %d\n", scale);
 }
 
@@ -87,6 +111,8 @@ void Platform::Impl::draw() {
   else
     painter->setDragged(nullptr);
   window.present(*form, lost);  // only what changed, unless the window lost it
+  if (const char* path = window.canvasPath(); path && trace.on())
+    trace.line(("canvas:" + std::string(path)).c_str());
   form->clearDirty();
   repaint = false;
   lost = false;
@@ -121,10 +147,15 @@ void Platform::Impl::open(ui::Form& f) {
   trace.line("phase:run");
   form = &f;
   controlDrag.emplace(f, scale);
+  shown.arm(onWayland() ? "the Wayland compositor did not show it" : "the X server did not map it");
   window.create(f, scale, fonts);
   trace.line("phase:window");
-  window.show(f, scale, trace);
+  window.show(f, scale, trace, [this] {  // a press that moves the window (Wayland)
+    pressed();
+    form->pointerPressed();
+  });
   draw();
+  shown.disarm();
   // Once the first frame is on the screen: the gamepads, then the audio on
   // its own thread. SDL starts a subsystem for one thread at a time, and the
   // audio's thread starts SDL's audio: the gamepads' start comes first.
@@ -224,6 +255,8 @@ Platform::Platform(int windowWidth, int windowHeight) : impl_(std::make_unique<I
   // A mouse-driven board game keeps no screen awake (and asking D-Bus to
   // inhibit the screen saver costs start-up time).
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  chooseVideoDriver();  // Wayland in a Wayland session, else X11
+  impl_->shown.arm("the display did not answer");
   // Before SDL's X11 driver starts: it chains its own handler to this one and
   // puts this one back when it ends, while it closes its connections.
   tolerateStaleX11Wakeups();
@@ -236,6 +269,7 @@ Platform::Platform(int windowWidth, int windowHeight) : impl_(std::make_unique<I
       throw StartupError("cannot open the display: " +
                          (why.empty() ? std::string("no video device") : why));
     }
+    impl_->shown.disarm();
     impl_->text.setDeferred(quickStart.inputMethodDeferred());
   }
   // Without a display SDL falls back to its offscreen driver, where nobody
@@ -269,8 +303,8 @@ Platform::~Platform() {
 
 ui::Services Platform::services() {
   Impl& p = *impl_;
-  return ui::Services{&p.audio->sound(), &p.audio->music(), &p.fonts,    &p.cursors,
-                      &p.opener,         &p.errors,         &p.fonts,    &p.longWork,
+  return ui::Services{&p.audio->sound(), &p.audio->music(), &p.fonts,     &p.cursors,
+                      &p.opener,         &p.errors,         &p.fonts,     &p.longWork,
                       &p.poster,         &p.overlay,        &p.clipboard, &p.speech};
 }
 

@@ -50,6 +50,10 @@ void Platform::Impl::onWindowEvent(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:  // the window keeps what it shows
       firstActivation();
       break;
+    case SDL_WINDOWEVENT_MOVED:  // on Wayland: it entered an output
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      followOutputScale();
+      break;
     case SDL_WINDOWEVENT_LEAVE:
       if (!drag.active()) tips.left();
       break;

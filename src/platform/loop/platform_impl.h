@@ -21,12 +21,15 @@
 #include "platform/sound/audio.h"
 #include "platform/speech/speech_dispatcher.h"
 #include "platform/window/button_places.h"
-#include "platform/window/control_drag.h"
 #include "platform/window/clipboard.h"
+#include "platform/window/control_drag.h"
 #include "platform/window/cursor_control.h"
 #include "platform/window/frame_trace.h"
 #include "platform/window/hover_tips.h"
 #include "platform/window/text_entry.h"
+#include "platform/window/wayland_driver.h"
+#include "platform/window/wayland_frames.h"
+#include "platform/window/wayland_window.h"
 #include "platform/window/window_drag.h"
 #include "ui/form.h"
 #include "ui/services.h"
@@ -48,6 +51,9 @@ struct Platform::Impl {
   static std::int64_t now() { return static_cast<std::int64_t>(SDL_GetTicks64()); }
 
   FrameTrace trace;
+  // No window within a few seconds (SDL waiting for a display, a compositor
+  // or a window manager that never answers): the program says so and ends.
+  WindowWatchdog shown{8};
   FontLibrary fonts;
   XdgOpener opener;
   CursorControl cursors;
@@ -96,6 +102,9 @@ struct Platform::Impl {
 
   // The factor for a window of that size in window pixels.
   void pickScale(int width, int height);
+  // On Wayland, when the window went to an output of another scale (and
+  // GDK_SCALE does not decide): the window drawn at that scale from now on.
+  void followOutputScale();
   // Makes the window for `f`, shows it with its first frame and starts the
   // audio and the gamepads.
   void open(ui::Form& f);

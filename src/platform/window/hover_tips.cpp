@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/window/wayland_frames.h"
 #include "platform/window/x11_window.h"
 
 namespace platform {
@@ -53,6 +54,15 @@ void HoverTips::hide() {
 void HoverTips::show(SDL_Window* window, SDL_Point size, const std::string& text) {
   // Where the pointer rests on the screen, and that screen.
   SDL_Point at{0, 0};
+  wl_display* wayland = nullptr;
+  wl_surface* surface = nullptr;
+  if (waylandSurfaceOf(window, wayland, surface)) {
+    // On Wayland within the window itself, in its device pixels.
+    shown_ = true;
+    tipWindow_.show(window, text, at_, {0, 0, size.x, size.y});
+    trace(tipWindow_.box());
+    return;
+  }
   if (!x11PointerPosition(window, at.x, at.y)) {
     SDL_GetWindowPosition(window, &at.x, &at.y);
     at.x += at_.x;
@@ -67,10 +77,12 @@ void HoverTips::show(SDL_Window* window, SDL_Point size, const std::string& text
   }
   shown_ = true;
   tipWindow_.show(window, text, at, screen);
-  if (trace_.on()) {
-    const SDL_Rect& b = tipWindow_.box();
+  trace(tipWindow_.box());
+}
+
+void HoverTips::trace(const SDL_Rect& b) const {
+  if (trace_.on())
     std::fprintf(stderr, "tiberlund-trace tip at %d,%d size %dx%d\n", b.x, b.y, b.w, b.h);
-  }
 }
 
 }  // namespace platform

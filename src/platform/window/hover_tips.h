@@ -47,6 +47,7 @@ class HoverTips {
 
  private:
   void show(SDL_Window* window, SDL_Point size, const std::string& text);
+  void trace(const SDL_Rect& box) const;  // tells where the tip shows
   TooltipWindow tipWindow_;
   const FrameTrace& trace_;
   const ui::Control* hover_ = nullptr;

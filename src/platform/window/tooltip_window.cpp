@@ -25,7 +25,11 @@ SDL_Rect placeTooltip(SDL_Point size, SDL_Point pointer, const SDL_Rect& screen,
 void TooltipWindow::show(SDL_Window* owner, const std::string& text, SDL_Point pointer,
                          const SDL_Rect& screen) {
   hide();
-  const std::uint32_t format = X11Popup::pixelFormat(owner);
+  wl_display* display = nullptr;
+  wl_surface* surface = nullptr;
+  const bool wayland = waylandSurfaceOf(owner, display, surface);
+  const std::uint32_t format =
+      wayland ? static_cast<std::uint32_t>(SDL_PIXELFORMAT_RGB888) : X11Popup::pixelFormat(owner);
   if (text.empty() || format == SDL_PIXELFORMAT_UNKNOWN) return;
   // The tip in window pixels, and on the screen at the window's factor.
   const int k = fonts_.scale();
@@ -37,8 +41,11 @@ void TooltipWindow::show(SDL_Window* owner, const std::string& text, SDL_Point p
     Painter p(picture, fonts_);
     drawTooltipFace(p, {0, 0, size.x, size.y}, text);
   }
-  popup_ = X11Popup::show(owner, box.x, box.y, picture);
-  if (popup_) box_ = box;
+  if (wayland)
+    waylandPopup_ = WaylandPopup::show(owner, box.x, box.y, picture, k);
+  else
+    popup_ = X11Popup::show(owner, box.x, box.y, picture);
+  if (shown()) box_ = box;
   SDL_FreeSurface(picture);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/draw/fonts.h"
+#include "platform/window/wayland_popup.h"
 #include "platform/window/x11_popup.h"
 
 namespace platform {
@@ -28,10 +29,15 @@ class TooltipWindow {
 
   // Shows `text` for the pointer at `pointer` on the screen `screen`, on the
   // display of `owner` (replacing a tip that shows), at the factor of the
-  // font library. Shows nothing where no popup can be made (no X11 display).
+  // font library. On Wayland, where a window knows nothing of the screen,
+  // `pointer` and `screen` are in the window's device pixels and the tip is a
+  // subsurface of the window. Shows nothing where no popup can be made.
   void show(SDL_Window* owner, const std::string& text, SDL_Point pointer, const SDL_Rect& screen);
-  void hide() { popup_.reset(); }
-  bool shown() const { return popup_ != nullptr; }
+  void hide() {
+    popup_.reset();
+    waylandPopup_.reset();
+  }
+  bool shown() const { return popup_ || waylandPopup_; }
   // The shown tip's place on the screen.
   const SDL_Rect& box() const { return box_; }
   // For an SDL_SYSWMEVENT: redraws the tip when the X server lost its picture.
@@ -42,6 +48,7 @@ class TooltipWindow {
  private:
   FontLibrary& fonts_;
   std::unique_ptr<X11Popup> popup_;
+  std::unique_ptr<WaylandPopup> waylandPopup_;
   SDL_Rect box_{0, 0, 0, 0};
 };
 

@@ -9,6 +9,7 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace platform {
 
@@ -34,6 +35,26 @@ Bool isCompletion(Display*, XEvent* e, XPointer arg) {
          reinterpret_cast<const XShmCompletionEvent*>(e)->shmseg == want->segment;
 }
 
+// The depth of the window, 24 or 32, and its visual into `visual` (which
+// keeps what it held when the server does not tell); 0 when it does not.
+int depthOf(Display* display, Window window, Visual*& visual) {
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(display, window, &a)) return 0;
+  if (a.visual) visual = a.visual;
+  return a.depth;
+}
+
+// Whether an SDL window is an X11 window of a 32-bit visual.
+bool hasAlphaVisual(SDL_Window* sdl) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11 ||
+      !info.info.x11.display || !info.info.x11.window)
+    return false;
+  Visual* visual = nullptr;
+  return depthOf(info.info.x11.display, info.info.x11.window, visual) == 32;
+}
+
 }  // namespace
 
 struct WindowCanvas::X11 {
@@ -45,6 +66,7 @@ struct WindowCanvas::X11 {
   Display* display = nullptr;
   Window window = 0;
   int w = 0, h = 0;
+  int depth = 24;  // the window's: 32 for one of a visual with alpha
   GC gc = nullptr;
   XImage* image = nullptr;  // describes a band of either buffer
   Buffer buffers[2];
@@ -76,10 +98,13 @@ struct WindowCanvas::X11 {
     if (SDL_GetWindowPixelFormat(sdl) != SDL_PIXELFORMAT_RGB888) return nullptr;
     SDL_GetWindowSize(sdl, &x->w, &x->h);
     if (x->w <= 0 || x->h <= 0) return nullptr;
+    Visual* visual = DefaultVisual(x->display, DefaultScreen(x->display));
+    if (x->depth = depthOf(x->display, x->window, visual); x->depth != 24 && x->depth != 32)
+      return nullptr;
     const int rows =
         std::clamp(static_cast<int>(kBandBytes / (4 * static_cast<std::size_t>(x->w))), 1, x->h);
-    x->image = XShmCreateImage(x->display, DefaultVisual(x->display, DefaultScreen(x->display)), 24,
-                               ZPixmap, nullptr, &x->buffers[0].shm, static_cast<unsigned>(x->w),
+    x->image = XShmCreateImage(x->display, visual, static_cast<unsigned>(x->depth), ZPixmap,
+                               nullptr, &x->buffers[0].shm, static_cast<unsigned>(x->w),
                                static_cast<unsigned>(rows));
     const int order = SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst;
     if (!x->image || x->image->bits_per_pixel != 32 || x->image->byte_order != order ||
@@ -155,7 +180,8 @@ struct WindowCanvas::X11 {
   }
 
   // Draws the area into `into`, a band at a time.
-  void draw(Painter& painter, const ui::Form& form, const SDL_Rect& area, Drawable into) {
+  void draw(Painter& painter, const ui::Form& form, const SDL_Rect& area, Drawable into,
+            const SeeThrough& seeThrough) {
     const int rows = std::max(1, static_cast<int>(capacity / static_cast<std::size_t>(area.w)));
     for (int y = area.y; y < area.y + area.h; y += rows) {
       const int n = std::min(rows, area.y + area.h - y);
@@ -169,6 +195,9 @@ struct WindowCanvas::X11 {
       painter.draw(form, {area.x, y, area.w, n});
       painter.setTarget(nullptr);
       SDL_FreeSurface(band);
+      if (!seeThrough.empty())
+        seeThrough.apply(reinterpret_cast<std::uint32_t*>(b.shm.shmaddr), area.w * 4, area.x, y,
+                         area.w, n);
       image->data = b.shm.shmaddr;
       image->obdata = reinterpret_cast<char*>(&b.shm);
       image->width = area.w;
@@ -182,7 +211,16 @@ struct WindowCanvas::X11 {
 };
 
 WindowCanvas::WindowCanvas(SDL_Window* window, FontLibrary& fonts)
-    : window_(window), painter_(nullptr, fonts), x11_(X11::make(window)) {}
+    : window_(window), painter_(nullptr, fonts), x11_(X11::make(window)) {
+  translucent_ = x11_ ? x11_->depth == 32 : hasAlphaVisual(window);
+}
+
+void WindowCanvas::setShape(const std::vector<ShapeRect>& shape) {
+  if (!translucent_) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  seeThrough_ = SeeThrough(shape, w, h);
+}
 
 WindowCanvas::~WindowCanvas() = default;
 
@@ -198,6 +236,7 @@ void WindowCanvas::handle(const SDL_Event& event) {
 }
 
 void WindowCanvas::present(const ui::Form& form, bool again) {
+  path_ = nullptr;
   std::vector<SDL_Rect> areas = painter_.changes(form);
   if (x11_) {
     // The window keeps nothing of its own: what it lost is drawn again, all
@@ -226,9 +265,10 @@ void WindowCanvas::present(const ui::Form& form, bool again) {
     if (whole) {
       x.wholeFrom = NextRequest(x.display);
       pixmap = XCreatePixmap(x.display, x.window, static_cast<unsigned>(x.w),
-                             static_cast<unsigned>(x.h), 24);
+                             static_cast<unsigned>(x.h), static_cast<unsigned>(x.depth));
     }
-    for (const SDL_Rect& r : areas) x.draw(painter_, form, r, whole ? pixmap : x.window);
+    for (const SDL_Rect& r : areas)
+      x.draw(painter_, form, r, whole ? pixmap : x.window, seeThrough_);
     if (whole) {
       XCopyArea(x.display, pixmap, x.window, x.gc, 0, 0, static_cast<unsigned>(x.w),
                 static_cast<unsigned>(x.h), 0, 0);
@@ -236,6 +276,7 @@ void WindowCanvas::present(const ui::Form& form, bool again) {
     }
     XSync(x.display, False);  // on the screen, and both buffers free again
     x.drainCompletions();
+    path_ = whole ? "shm-pixmap" : "shm-bands";
     return;
   }
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -243,6 +284,17 @@ void WindowCanvas::present(const ui::Form& form, bool again) {
   painter_.setTarget(surface);
   for (const SDL_Rect& r : areas) painter_.draw(form, r);
   painter_.setTarget(nullptr);
+  if (!seeThrough_.empty() && surface->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(surface))
+    for (const SDL_Rect& r : areas) {
+      SDL_Rect in{};
+      const SDL_Rect all{0, 0, surface->w, surface->h};
+      if (!SDL_IntersectRect(&r, &all, &in)) continue;
+      auto* at = static_cast<unsigned char*>(surface->pixels) +
+                 static_cast<std::ptrdiff_t>(in.y) * surface->pitch + in.x * 4;
+      seeThrough_.apply(reinterpret_cast<std::uint32_t*>(at), surface->pitch, in.x, in.y, in.w,
+                        in.h);
+    }
+  if (again || !areas.empty()) path_ = "sdl-surface";
   if (again)
     SDL_UpdateWindowSurface(window_);
   else if (!areas.empty())

@@ -11,6 +11,10 @@
 // what the window loses (covered, then shown again) is
 // drawn again, as the server's exposure events tell. Anywhere else the
 // painter draws into SDL's surface of the window, which keeps it all.
+//
+// A window of a 32-bit visual (made so where a compositing manager runs) is
+// see-through outside its shape: each of the three ways sets the alpha of
+// what it draws from the shape the window was given.
 #include <SDL.h>
 
 #include <memory>
@@ -18,6 +22,8 @@
 
 #include "platform/draw/fonts.h"
 #include "platform/draw/painter.h"
+#include "platform/window/see_through.h"
+#include "platform/window/shape.h"
 #include "ui/form.h"
 
 namespace platform {
@@ -37,12 +43,25 @@ class WindowCanvas {
   void present(const ui::Form& form, bool again);
   // Takes note of the window's exposures among the X server's events.
   void handle(const SDL_Event& event);
+  // The window's shape, in device pixels: where a window of a 32-bit visual
+  // is opaque. Of no effect on any other window.
+  void setShape(const std::vector<ShapeRect>& shape);
+  // Whether the window has a 32-bit visual whose alpha the compositor blends.
+  bool translucent() const { return translucent_; }
+  // The way the last present() went: "shm-pixmap" (a frame of all of the
+  // window, put together in one pixmap from bands in shared memory),
+  // "shm-bands" (bands in shared memory straight into the window),
+  // "sdl-surface" (SDL's surface of the window); nullptr when it drew nothing.
+  const char* path() const { return path_; }
 
  private:
   struct X11;
   SDL_Window* window_;
   Painter painter_;
   std::unique_ptr<X11> x11_;
+  bool translucent_ = false;
+  SeeThrough seeThrough_;
+  const char* path_ = nullptr;
 };
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <poll.h>
 
 #include <cstring>
+#include <string>
 
 namespace platform {
 
@@ -62,6 +63,30 @@ std::string x11XftDpi() {
   std::string value = xftDpiOf(XResourceManagerString(display));
   XCloseDisplay(display);
   return value;
+}
+
+unsigned long x11CompositedVisual() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 0;
+  const int screen = DefaultScreen(display);
+  const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
+  unsigned long id = 0;
+  XVisualInfo want{};
+  want.screen = screen;
+  want.depth = 32;
+  want.c_class = TrueColor;
+  int count = 0;
+  if (XGetSelectionOwner(display, XInternAtom(display, name.c_str(), False)) != None)
+    if (XVisualInfo* found = XGetVisualInfo(
+            display, VisualScreenMask | VisualDepthMask | VisualClassMask, &want, &count)) {
+      for (int i = 0; i < count && id == 0; ++i)
+        if (found[i].red_mask == 0xFF0000 && found[i].green_mask == 0xFF00 &&
+            found[i].blue_mask == 0xFF)
+          id = found[i].visualid;
+      XFree(found);
+    }
+  XCloseDisplay(display);
+  return id;
 }
 
 bool applyX11Shape(SDL_Window* window, const std::vector<ShapeRect>& rects) {

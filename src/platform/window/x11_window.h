@@ -27,6 +27,16 @@ std::string x11XftDpi();
 // Xlib matches resources (so "Xft*dpi" and "*dpi" count too); "" when none.
 std::string xftDpiOf(const char* resources);
 
+// Where a compositing manager blends the windows of $DISPLAY's default
+// screen (its _NET_WM_CM_S<screen> selection has an owner, as sway's and
+// weston's Xwayland window managers and the X compositors have): the id of a
+// 32-bit TrueColor visual with 8 bits of alpha on top of red, green and blue,
+// for a window that is see-through outside its shape even where the
+// compositor does not apply the shape when it draws. 0 without a compositor,
+// without such a visual or without an X display. Asked over a short
+// connection of its own.
+unsigned long x11CompositedVisual();
+
 // Sets both the bounding and the input shape of the window: only these
 // rectangles are drawn and take the mouse.
 bool applyX11Shape(SDL_Window* window, const std::vector<ShapeRect>& rects);

@@ -1,0 +1,61 @@
+#include "platform/window/wayland_driver.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace platform {
+
+namespace {
+bool set(const char* v) { return v && *v; }
+}  // namespace
+
+std::string videoDriverFor(const char* sdlVideoDriver, const char* waylandDisplay,
+                           const char* display, const char* waylandSocket) {
+  if (set(sdlVideoDriver)) return "";
+  if (set(waylandDisplay) || set(waylandSocket)) return set(display) ? "wayland,x11" : "wayland";
+  return set(display) ? "x11" : "";
+}
+
+void chooseVideoDriver() {
+  const std::string driver =
+      videoDriverFor(std::getenv("SDL_VIDEODRIVER"), std::getenv("WAYLAND_DISPLAY"),
+                     std::getenv("DISPLAY"), std::getenv("WAYLAND_SOCKET"));
+  if (!driver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+}
+
+bool onWayland() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::string_view(driver) == "wayland";
+}
+
+void WindowWatchdog::arm(const std::string& what) {
+  disarm();
+  armed_ = true;
+  thread_ = std::thread([this, what] {
+    std::unique_lock lock(mutex_);
+    if (wake_.wait_for(lock, std::chrono::seconds(seconds_), [this] { return !armed_; })) return;
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x11 = std::getenv("DISPLAY");
+    std::fprintf(stderr,
+                 "tiberlund: no window could be shown within %d s: %s (SDL_VIDEODRIVER=%s, "
+                 "WAYLAND_DISPLAY=%s, DISPLAY=%s)\n",
+                 seconds_, what.c_str(), set(driver) ? driver : "", set(wayland) ? wayland : "",
+                 set(x11) ? x11 : "");
+    std::fflush(stderr);
+    std::_Exit(1);
+  });
+}
+
+void WindowWatchdog::disarm() {
+  {
+    std::lock_guard lock(mutex_);
+    armed_ = false;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace platform
