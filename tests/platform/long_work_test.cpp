@@ -18,6 +18,7 @@
 
 #include "scoped_env.h"
 #include "ui/error.h"
+#include "ui/form.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ class LongWorkTest : public ::testing::Test {
 
   platform::WindowLongWork service() {
     return platform::WindowLongWork({[] { return kWindowId; }, [this] { ++repaints; },
-                                     [this] { ++closes; }, [this] { ++updates; }});
+                                     [this] { ++closes; }, [this] { ++updates; },
+                                     [this](int x, int) { return x >= 100 ? stop : nullptr; }});
   }
   static void pushWindowEvent(std::uint8_t what, std::uint32_t id = kWindowId) {
     SDL_Event ev{};
@@ -59,6 +61,9 @@ class LongWorkTest : public ::testing::Test {
   std::atomic<int> repaints{0};
   std::atomic<int> closes{0};
   std::atomic<int> updates{0};
+  ui::Form form{"f", 200, 100};
+  // A press right of x = 100 goes to the control that stops the work.
+  const ui::Control* stop = &form.add<ui::Image>(nullptr, "stop", 100, 0, 100, 100);
   static DummyDrivers* drivers_;
 };
 DummyDrivers* LongWorkTest::drivers_ = nullptr;
@@ -77,12 +82,14 @@ TEST_F(LongWorkTest, TheWindowRepaintsWhileTheWorkRunsAndInputWaits) {
   int repaintsSeenByWork = 0;
   int updatesSeenByWork = 0;
   auto longWork = service();
-  longWork.run([&](int cancelFd) {
-    workedOn = std::this_thread::get_id();
-    cancelled = readable(cancelFd, 300);
-    repaintsSeenByWork = repaints;
-    updatesSeenByWork = updates;
-  });
+  longWork.run(
+      [&](int cancelFd) {
+        workedOn = std::this_thread::get_id();
+        cancelled = readable(cancelFd, 300);
+        repaintsSeenByWork = repaints;
+        updatesSeenByWork = updates;
+      },
+      stop);
   EXPECT_NE(workedOn, std::this_thread::get_id());
   EXPECT_FALSE(cancelled);
   EXPECT_EQ(repaintsSeenByWork, 1);  // during the work, not after it
@@ -128,7 +135,7 @@ TEST_F(LongWorkTest, ACloseRequestCancelsTheWorkAndClosesTheForm) {
       std::this_thread::sleep_for(100ms);
       c.request();
     });
-    longWork.run([&](int cancelFd) { cancelled = readable(cancelFd, 20000); });
+    longWork.run([&](int cancelFd) { cancelled = readable(cancelFd, 20000); }, nullptr);
     requester.join();
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(closes, 1);
@@ -139,7 +146,7 @@ TEST_F(LongWorkTest, ACloseRequestCancelsTheWorkAndClosesTheForm) {
 TEST_F(LongWorkTest, AnErrorOfTheWorkComesBackToTheCaller) {
   auto longWork = service();
   try {
-    longWork.run([](int) { throw ui::Error("Connection refused"); });
+    longWork.run([](int) { throw ui::Error("Connection refused"); }, nullptr);
     ADD_FAILURE() << "no error";
   } catch (const ui::Error& e) {
     EXPECT_STREQ(e.what(), "Connection refused");

@@ -82,7 +82,7 @@ class RecordingErrorBox : public ui::ErrorBox {
 // Runs the work inline, with no cancel, and counts the runs.
 class InlineWork : public ui::LongWork {
  public:
-  void run(const std::function<void(int cancelFd)>& work) override {
+  void run(const std::function<void(int cancelFd)>& work, const ui::Control*) override {
     ++runs;
     work(-1);
   }

@@ -100,9 +100,10 @@ void Platform::Impl::drawIfNeeded() {
     repaint = true;
     if (trace.on()) {
       // One word, as every trace line's what: the note's text with "_" for
-      // its spaces (none: the note went).
+      // its spaces and "|" between its lines (none: the note went).
       std::string what = "note:" + overlay.note();
       std::replace(what.begin(), what.end(), ' ', '_');
+      std::replace(what.begin(), what.end(), '\n', '|');
       trace.line(what.c_str());
     }
   }

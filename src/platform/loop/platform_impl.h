@@ -62,7 +62,10 @@ struct Platform::Impl {
                            [this] {
                              if (form) form->close();
                            },
-                           [this] { drawIfNeeded(); }}};
+                           [this] { drawIfNeeded(); },
+                           [this](int x, int y) -> const ui::Control* {
+                             return form ? form->hitTest(toWindow(x), toWindow(y)) : nullptr;
+                           }}};
 
   ui::Form* form = nullptr;
   // Device pixels per window pixel, chosen once at start.
