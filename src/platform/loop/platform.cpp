@@ -5,11 +5,14 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "platform/loop/error_box.h"
 #include "platform/loop/platform_impl.h"
@@ -50,7 +53,33 @@ bool waitForEvent(SDL_Event& ev, std::int64_t t) {
              : SDL_WaitEventTimeout(&ev, static_cast<int>(std::min<std::int64_t>(t, INT_MAX))) != 0;
 }
 
+// Once the window has gone the program only lets go of what it holds: the
+// sound's last fade and its device, the speech service's and the session
+// bus's connections, SDL. A sound server or a bus that takes its time over
+// that must not keep the program (and its sound device) for a second or
+// more after the player closed it: this long after the window went, the
+// process ends, with whatever is still unfinished. Nothing is lost: the
+// score file is written whole when the store button is clicked, never at
+// the end.
+constexpr auto kEndingAfterWindow = std::chrono::milliseconds(150);
+
 }  // namespace
+
+void endSoonAfterTheWindow() {
+  FrameTrace().line("phase:closed");
+  try {
+    std::thread([] {
+      std::this_thread::sleep_for(kEndingAfterWindow);
+      // Only the program's own streams: a helper thread of a library may
+      // hold the lock of one of its own for good (libspeechd reading a
+      // reply that never comes), and flushing every stream would wait for it.
+      std::fflush(stdout);
+      std::_Exit(0);
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the program ends when its cleaning up is done.
+  }
+}
 
 std::int64_t waitUntil(std::int64_t wait, std::int64_t due) {
   if (due < 0) return wait;
@@ -264,6 +293,7 @@ Platform::~Platform() {
   impl_.reset();         // the fonts close before SDL_ttf stops
   TTF_Quit();
   SDL_Quit();
+  FrameTrace().line("phase:ended");
 }
 
 ui::Services Platform::services() {
