@@ -63,6 +63,35 @@ bool waitForEvent(SDL_Event& ev, std::int64_t t) {
 // the end.
 constexpr auto kEndingAfterWindow = std::chrono::milliseconds(150);
 
+// Set and not empty.
+const char* named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value ? value : nullptr;
+}
+
+// Why no display opened, naming what the environment named.
+std::string noDisplay() {
+  const char* x = named("DISPLAY");
+  const char* wayland = named("WAYLAND_DISPLAY");
+  if (!x && !wayland) return "no X11 or Wayland display (DISPLAY and WAYLAND_DISPLAY are not set)";
+  std::string why;
+  if (x) why = "cannot open the X display \"" + std::string(x) + "\" (DISPLAY)";
+  if (wayland)
+    why += (why.empty() ? "cannot open the Wayland display \"" : ", nor the Wayland display \"") +
+           std::string(wayland) + "\" (WAYLAND_DISPLAY)";
+  return why;
+}
+
+// Without WAYLAND_DISPLAY, WAYLAND_SOCKET and XDG_RUNTIME_DIR no Wayland
+// display can be found, and SDL's look for one only has libwayland print
+// that XDG_RUNTIME_DIR is invalid: only X11 is tried then.
+void onlyX11WhenNoWaylandCanBe() {
+  if (named("SDL_VIDEODRIVER") || named("WAYLAND_DISPLAY") || named("WAYLAND_SOCKET") ||
+      named("XDG_RUNTIME_DIR"))
+    return;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+}
+
 }  // namespace
 
 void endSoonAfterTheWindow() {
@@ -256,10 +285,11 @@ Platform::Platform(int windowWidth, int windowHeight) : impl_(std::make_unique<I
   // Before SDL's X11 driver starts: it chains its own handler to this one and
   // puts this one back when it ends, while it closes its connections.
   tolerateStaleX11Wakeups();
+  onlyX11WhenNoWaylandCanBe();
   {
     StartupEnvironment quickStart;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-      std::string why = SDL_GetError();
+      std::string why = named("SDL_VIDEODRIVER") ? SDL_GetError() : noDisplay();
       SDL_Quit();
       throw StartupError("cannot open the display: " +
                          (why.empty() ? std::string("no video device") : why));
@@ -273,7 +303,7 @@ Platform::Platform(int windowWidth, int windowHeight) : impl_(std::make_unique<I
   if (driver && (!wanted || !*wanted) &&
       (std::string(driver) == "offscreen" || std::string(driver) == "dummy")) {
     SDL_Quit();
-    throw StartupError("cannot open the display: no X11 or Wayland display (is DISPLAY set?)");
+    throw StartupError("cannot open the display: " + noDisplay());
   }
   if (windowWidth > 0 && windowHeight > 0) impl_->pickScale(windowWidth, windowHeight);
   SDL_StopTextInput();
