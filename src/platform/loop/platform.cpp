@@ -140,7 +140,7 @@ void Platform::Impl::draw() {
   tips.hideIfGone();
   painter->setRing(overlay.ring());
   if (auto dragged = controlDrag ? controlDrag->picture() : std::nullopt)
-    painter->setDragged(dragged->control, dragged->left, dragged->top);
+    painter->setDragged(dragged->control, dragged->left, dragged->top, dragged->carried);
   else
     painter->setDragged(nullptr);
   window.present(*form, lost);  // only what changed, unless the window lost it
