@@ -176,7 +176,7 @@ void SendScores::sendClick() {
 void SendScores::Image28Click() { ctx_.control("sendonline").hide(); }
 
 void SendScores::Image27Click() {
-  if (auto* opener = ctx_.services().opener) opener->open(fileAddress("Manual.html"));
+  ctx_.openAddress(fileAddress("Manual.html"));
 }
 
 std::string fileAddress(const std::string& relativePath) {

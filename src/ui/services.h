@@ -55,11 +55,12 @@ class CursorService {
 };
 
 // Opens a web address or a local file with the desktop's opener, without
-// waiting and without checking the outcome.
+// waiting. When the desktop turns out to have nothing to open it with,
+// `failed` (when set) runs later on the window's thread.
 class Opener {
  public:
   virtual ~Opener() = default;
-  virtual void open(const std::string& address) = 0;
+  virtual void open(const std::string& address, std::function<void()> failed) = 0;
 };
 
 // The modal error box: title, error icon, text and OK.

@@ -49,7 +49,6 @@ struct Platform::Impl {
 
   FrameTrace trace;
   FontLibrary fonts;
-  XdgOpener opener;
   CursorControl cursors;
   SdlClipboard clipboard;
   ModalErrorBox errors{*this};
@@ -90,6 +89,8 @@ struct Platform::Impl {
   TextEntry text;
   // Work of other threads for the window's thread.
   WindowPoster poster;
+  // What it could not open is told on the window's thread: after the poster.
+  XdgOpener opener{&poster};
   WindowOverlay overlay{[this] { repaint = true; }};
   // The voice; its answers are posted to the window's thread, so it goes
   // before the poster.
