@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "scoped_env.h"
+#include "event_queue.h"
 #include "ui/error.h"
 #include "ui/form.h"
 
@@ -26,17 +26,8 @@ using namespace std::chrono_literals;
 
 constexpr std::uint32_t kWindowId = 7;
 
-class LongWorkTest : public ::testing::Test {
+class LongWorkTest : public WithEventQueue<::testing::Test> {
  protected:
-  static void SetUpTestSuite() {
-    drivers_ = new DummyDrivers;
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
-  }
-  static void TearDownTestSuite() {
-    SDL_QuitSubSystem(SDL_INIT_EVENTS);
-    delete drivers_;
-    drivers_ = nullptr;
-  }
   void SetUp() override { SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }
   void TearDown() override { SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }
 
@@ -64,9 +55,7 @@ class LongWorkTest : public ::testing::Test {
   ui::Form form{"f", 200, 100};
   // A press right of x = 100 goes to the control that stops the work.
   const ui::Control* stop = &form.add<ui::Image>(nullptr, "stop", 100, 0, 100, 100);
-  static DummyDrivers* drivers_;
 };
-DummyDrivers* LongWorkTest::drivers_ = nullptr;
 
 TEST_F(LongWorkTest, TheWindowRepaintsWhileTheWorkRunsAndInputWaits) {
   SDL_Event click{};

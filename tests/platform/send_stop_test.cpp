@@ -19,7 +19,7 @@
 
 #include "../unit/window_fixture.h"
 #include "platform/loop/long_work.h"
-#include "scoped_env.h"
+#include "event_queue.h"
 
 namespace {
 
@@ -62,17 +62,8 @@ class SilentServer {
   int port_ = 0;
 };
 
-class ASendThatHangs : public testing_support::WindowTest {
+class ASendThatHangs : public WithEventQueue<testing_support::WindowTest> {
  protected:
-  static void SetUpTestSuite() {
-    drivers_ = new DummyDrivers;
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
-  }
-  static void TearDownTestSuite() {
-    SDL_QuitSubSystem(SDL_INIT_EVENTS);
-    delete drivers_;
-    drivers_ = nullptr;
-  }
   std::string initialScores() const override { return "1650\r\n2550\r\n"; }
   void SetUp() override {
     ASSERT_GT(server.port(), 0);
@@ -141,9 +132,7 @@ class ASendThatHangs : public testing_support::WindowTest {
                                        if (win) form().close();
                                      },
                                      [] {}, [this](int x, int y) { return form().hitTest(x, y); }}};
-  static DummyDrivers* drivers_;
 };
-DummyDrivers* ASendThatHangs::drivers_ = nullptr;
 
 // The window manager's close (or SIGTERM's SDL_QUIT) at any moment of the
 // send, right after a click on a hole: 50 times, at delays from none (the
