@@ -61,7 +61,7 @@ bool waitForEvent(SDL_Event& ev, std::int64_t t) {
 // process ends, with whatever is still unfinished. Nothing is lost: the
 // score file is written whole when the store button is clicked, never at
 // the end.
-constexpr auto kEndingAfterWindow = std::chrono::milliseconds(150);
+constexpr auto kEndingAfterWindow = std::chrono::milliseconds(120);
 
 // Set and not empty.
 const char* named(const char* variable) {
