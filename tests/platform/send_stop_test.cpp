@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "../unit/window_fixture.h"
-#include "platform/loop/long_work.h"
 #include "event_queue.h"
+#include "platform/loop/long_work.h"
 
 namespace {
 
@@ -191,7 +191,8 @@ TEST_F(ASendThatHangs, EscapeOrTheClosePictureStopsIt) {
     SCOPED_TRACE(k.what);
     openForm();
     const Clock::duration took = sendWhile([&] {
-      // Keys while it waits: typing, Tab, an arrow; and a click on a hole.
+      // Keys while it waits: typing, Tab, an arrow, a gamepad's A; and a
+      // click on a hole.
       std::this_thread::sleep_for(100ms);
       push(key(SDL_KEYDOWN, SDLK_TAB));
       push(key(SDL_KEYDOWN, SDLK_RIGHT));
@@ -200,6 +201,10 @@ TEST_F(ASendThatHangs, EscapeOrTheClosePictureStopsIt) {
       text.text.windowID = kWindowId;
       text.text.text[0] = 'a';
       push(text);
+      SDL_Event pad{};
+      pad.type = SDL_CONTROLLERBUTTONDOWN;
+      pad.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+      push(pad);
       click(184 + 22, 216 + 22);
       std::this_thread::sleep_for(100ms);  // long enough to be seen on their own
       const Clock::time_point at = Clock::now();
@@ -213,7 +218,8 @@ TEST_F(ASendThatHangs, EscapeOrTheClosePictureStopsIt) {
     EXPECT_FALSE(c("best").visible());
     EXPECT_EQ(lastNote(), "Skóre se nepodařilo odeslat");
     EXPECT_FALSE(rec.cursors.busy);
-    for (const std::uint32_t type : {SDL_KEYDOWN, SDL_KEYUP, SDL_TEXTINPUT})
+    for (const std::uint32_t type :
+         {SDL_KEYDOWN, SDL_KEYUP, SDL_TEXTINPUT, SDL_CONTROLLERBUTTONDOWN})
       EXPECT_EQ(queued(type), 0) << "keys pressed during the send: " << type;
     EXPECT_EQ(queued(SDL_MOUSEBUTTONDOWN), 1) << "only the click on the hole waits";
     EXPECT_EQ(queued(SDL_MOUSEBUTTONUP), 1);

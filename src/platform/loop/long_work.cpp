@@ -89,6 +89,9 @@ class QueueSift {
   static int keep(void* self, SDL_Event* ev) { return static_cast<QueueSift*>(self)->keeps(*ev); }
 
   int keeps(const SDL_Event& ev) {
+    // A gamepad's button is a key too; its release stays, for the pad's
+    // idea of what is held.
+    if (ev.type == SDL_CONTROLLERBUTTONDOWN) return 0;
     if (isKeyEvent(ev)) {
       if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_ESCAPE && ours(ev.key.windowID))
         stop();

@@ -5,11 +5,11 @@
 // the work and closes the form. Escape, or a press on the control that stops
 // the work, cancels it and leaves the form open.
 //
-// The requests are caught as SDL queues them (an event filter, which SDL
-// calls for every event it queues, whichever thread queues it), so none is
-// missed however the events are later taken from the queue. Keys pressed
-// while the work runs are dropped; clicks and the game's timer ticks stay
-// queued until the work is over.
+// The close requests are caught as SDL queues them (an event watch, which
+// SDL calls for every event it queues, whichever thread queues it), so none
+// is missed however the events are later taken from the queue. Keys pressed
+// while the work runs are dropped (a gamepad's buttons too); clicks and the
+// game's timer ticks stay queued until the work is over.
 #include <SDL.h>
 
 #include <cstdint>
