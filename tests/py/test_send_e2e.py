@@ -252,6 +252,15 @@ def start_send(run, server):
     return board if wait_for(lambda: len(server.clients) > before, timeout=10) else None
 
 
+def exit_after(run, request):
+    """Makes the request (a callable) and waits for the game to end: its exit
+    code (None: still running after 10 s) and the seconds it took."""
+    started = time.monotonic()
+    request()
+    code = run.wait_exit(timeout=10)
+    return code, time.monotonic() - started
+
+
 def a_send_to_a_silent_server_leaves_the_window_painting(checks):
     server = SilentServer()
     try:
@@ -269,10 +278,7 @@ def a_send_to_a_silent_server_leaves_the_window_painting(checks):
             checks.check("the window paints itself again while the send lasts", alike >= 0.98,
                          f"{alike:.2f} of the window as before")
             checks.check("the game still runs", run.game.poll() is None, run.stderr())
-            started = time.monotonic()
-            run.game.send_signal(signal.SIGTERM)
-            code = run.wait_exit(timeout=10)
-            took = time.monotonic() - started
+            code, took = exit_after(run, lambda: run.game.send_signal(signal.SIGTERM))
             checks.check("SIGTERM during the send ends the game at once", code == 0 and took < 5,
                          f"exit code {code} after {took:.1f} s")
     finally:
@@ -318,20 +324,15 @@ def closing_the_window_during_a_send_ends_the_game(checks):
             connected = start_send(run, server) is not None
             checks.check("the send reaches the server", connected)
             run.click(centre(cross_hole(17)), settle=0)  # waits in the queue
-            started = time.monotonic()
-            run.keys("alt+F4")  # openbox's close: WM_DELETE_WINDOW to the game
-            code = run.wait_exit(timeout=10)
-            took = time.monotonic() - started
+            # openbox's close: WM_DELETE_WINDOW to the game
+            code, took = exit_after(run, lambda: run.keys("alt+F4"))
             checks.check("the window manager's close during the send ends the game at once",
                          code == 0 and took < 5, f"exit code {code} after {took:.1f} s")
         for attempt in range(5):
             with Run() as run:
                 start_send(run, server)
                 run.click(centre(cross_hole(17)), settle=0)
-                started = time.monotonic()
-                close_request(run.display, run.wid)
-                code = run.wait_exit(timeout=10)
-                took = time.monotonic() - started
+                code, took = exit_after(run, lambda: close_request(run.display, run.wid))
                 checks.check(f"a close request during the send, after a click on a hole "
                              f"({attempt + 1}): the game ends within 0.5 s",
                              code == 0 and took < 0.5, f"exit code {code} after {took:.2f} s")
