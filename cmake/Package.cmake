@@ -20,7 +20,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TIBERLUND_MAKER_PAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Opening the web pages and the manual; the speech service the game speaks
-# through (libspeechd only talks to it; it recommends a voice in turn).
+# through (the game speaks its protocol itself; it recommends a voice in turn).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, speech-dispatcher")
 # The launcher's dialog.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "zenity | x11-utils")

@@ -162,7 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ScriptedStream stream(server, data[0]);
   const bool accepted =
       scores::smtpExchange(stream, "peg@example.org", kRecipients, kLines, "tester.example", options,
-                           scores::SmtpTransport::Deadline::max());
+                           scores::SmtpTransport::Deadline::max())
+          .accepted();
   const Expected expected = model(server, options.maxLineLength);
   check(stream.sent() == expected.sent);
   check(accepted == expected.accepted);

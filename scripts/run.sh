@@ -24,8 +24,9 @@ step() {
   fi
 }
 
-if ! bash scripts/setup.sh --check >/dev/null 2>&1; then
-  step "Installing the Debian packages the game needs..." bash scripts/setup.sh
+# Only what building and playing needs; scripts/test.sh installs the rest.
+if ! bash scripts/setup.sh --play --check >/dev/null 2>&1; then
+  step "Installing the Debian packages the game needs..." bash scripts/setup.sh --play
 fi
 step "Building the game..." cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 step "" cmake --build "$BUILD" -j"$(nproc)" --target tiberlund

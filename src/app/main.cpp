@@ -26,7 +26,9 @@ int main(int argc, char** argv) {
   }
   try {
     win->create();
-    return plat->run(win->form(), [&] { win->activate(); });
+    const int code = plat->run(win->form(), [&] { win->activate(); });
+    platform::endSoonAfterTheWindow();
+    return code;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tiberlund: %s\n", e.what());
     return 1;

@@ -194,9 +194,8 @@ WindowLayout::WindowLayout(const ui::Services& services, const std::string& titl
   b.image(&send, "Image26", 284, 3, 20, 20, "close", kBack);
   b.image(&send, "Image27", 280, 64, 25, 25, "");
   form_.add<ui::EditBox>(&send, "name", 96, 3, 110, 21).setText("přezdívka");
-  form_.add<ui::EditBox>(&send, "mail", 96, 21, 110, 21).setText("váš e-mail");
-  form_.add<ui::EditBox>(&send, "smtp", 96, 37, 110, 21)
-      .setText(std::string("např. ") + settings::smtpHostExample);
+  form_.add<ui::EditBox>(&send, "mail", 96, 21, 110, 21).setText(scores::kMailSample);
+  form_.add<ui::EditBox>(&send, "smtp", 96, 37, 110, 21).setText(scores::serverSample());
   form_.add<ui::CheckBox>(&send, "trianglecheck", 264, 8, 13, 13).setChecked(true);
   form_.add<ui::CheckBox>(&send, "crosscheck", 264, 24, 13, 13).setChecked(true);
 

@@ -32,6 +32,12 @@ struct Context {
   // The language of the game's words: Czech while the menu shows its Czech
   // entries (the picture of "Nová hra"), English otherwise.
   bool czech() const { return form.get<ui::Control>("novahra").visible(); }
+  // Opens a web address or a file with the desktop's opener; when the
+  // desktop has nothing to open it with, a note says so.
+  void openAddress(const std::string& address) const;
 };
+
+inline constexpr const char* kCannotOpenCzech = "Odkaz nelze otevřít";
+inline constexpr const char* kCannotOpenEnglish = "Cannot open the link";
 
 }  // namespace core

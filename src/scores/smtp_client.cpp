@@ -60,6 +60,13 @@ Ready waitFor(int fd, short events, int cancelFd, Clock::time_point deadline) {
   }
 }
 
+// Whether the cancel descriptor (when not -1) is readable now.
+bool cancelled(int cancelFd) {
+  if (cancelFd < 0) return false;
+  pollfd p{cancelFd, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0;
+}
+
 // What a lookup thread hands back. Whoever lets go of it last, the caller or
 // an abandoned thread, frees what it holds.
 struct Lookup {
@@ -189,16 +196,19 @@ class SocketTransport : public SmtpTransport {
 // The reply parser over a transport, with the time limits of the exchange.
 class Conversation {
  public:
+  using End = SmtpOutcome::End;
   Conversation(SmtpTransport& transport, const SmtpOptions& options, Clock::time_point end)
       : transport_(transport),
         lineTimeout_(options.lineTimeout),
+        cancelFd_(options.cancelFd),
         end_(end),
         parser_(options.maxLineLength) {}
 
   // False when the stream broke or stalled; it is then of no further use.
   bool sendAll(std::string_view bytes) {
     if (broken_) return false;
-    if (!transport_.send(bytes, lineDeadline())) broken_ = true;
+    const auto deadline = lineDeadline();
+    if (!transport_.send(bytes, deadline)) breakOff(deadline);
     return !broken_;
   }
 
@@ -215,11 +225,12 @@ class Conversation {
     while (!parser_.hasReply()) {
       if (parser_.failed()) {
         broken_ = true;
+        why_ = End::Garbled;
         return std::nullopt;
       }
       const std::size_t n = transport_.receive(buffer, sizeof buffer, deadline);
       if (n == 0) {
-        broken_ = true;
+        breakOff(deadline);
         return std::nullopt;
       }
       parser_.feed(std::string_view(buffer, std::min(n, sizeof buffer)));
@@ -232,15 +243,29 @@ class Conversation {
   }
 
   bool broken() const { return broken_; }
+  // Why the stream is of no further use (when broken()).
+  End why() const { return why_; }
 
  private:
   Clock::time_point lineDeadline() const { return std::min(Clock::now() + lineTimeout_, end_); }
+  // The stream gave up: cancelled, out of time, or ended by the server.
+  void breakOff(Clock::time_point deadline) {
+    broken_ = true;
+    if (cancelled(cancelFd_))
+      why_ = End::Cancelled;
+    else if (Clock::now() >= deadline)
+      why_ = End::NoAnswer;
+    else
+      why_ = End::BrokenOff;
+  }
 
   SmtpTransport& transport_;
   std::chrono::milliseconds lineTimeout_;
+  int cancelFd_;
   Clock::time_point end_;
   ReplyParser parser_;
   bool broken_ = false;
+  End why_ = End::BrokenOff;
 };
 
 bool isSuccess(const std::optional<SmtpReply>& reply, int low, int high) {
@@ -368,44 +393,58 @@ bool isEnvelopeAddress(std::string_view text) {
          (isDomain(domain) || isAddressLiteral(domain));
 }
 
-bool smtpExchange(SmtpTransport& transport, const std::string& sender,
-                  const std::vector<std::string>& recipients, const std::vector<std::string>& lines,
-                  const std::string& heloName, const SmtpOptions& options,
-                  SmtpTransport::Deadline end) {
+SmtpOutcome smtpExchange(SmtpTransport& transport, const std::string& sender,
+                         const std::vector<std::string>& recipients,
+                         const std::vector<std::string>& lines, const std::string& heloName,
+                         const SmtpOptions& options, SmtpTransport::Deadline end) {
+  using End = SmtpOutcome::End;
   Conversation connection(transport, options, end);
-  if (!isSuccess(connection.readReply(), 220, 220)) return false;
+  SmtpOutcome outcome;
+  // Whether the next reply has a code from `low` to `high`; when not, the
+  // outcome says how it failed.
+  const auto expect = [&](int low, int high) {
+    const std::optional<SmtpReply> reply = connection.readReply();
+    if (isSuccess(reply, low, high)) return true;
+    outcome = reply ? SmtpOutcome{End::Refused, reply->code} : SmtpOutcome{connection.why(), 0};
+    return false;
+  };
+  const auto replyOf = [&](int low, int high) -> std::optional<SmtpReply> {
+    std::optional<SmtpReply> reply = connection.readReply();
+    if (isSuccess(reply, low, high)) return reply;
+    outcome = reply ? SmtpOutcome{End::Refused, reply->code} : SmtpOutcome{connection.why(), 0};
+    return std::nullopt;
+  };
+  if (!expect(220, 220)) return outcome;
 
   bool sizeListed = false;
   connection.sendCommand("EHLO " + heloName);
-  auto hello = connection.readReply();
-  if (isSuccess(hello, 250, 259)) {
+  if (const auto hello = replyOf(250, 259)) {
     sizeListed = listsSize(*hello);
   } else {
-    if (connection.broken()) return false;
+    if (connection.broken()) return outcome;
     connection.sendCommand("HELO " + heloName);
-    if (!isSuccess(connection.readReply(), 250, 259)) return false;
+    if (!expect(250, 259)) return outcome;
   }
 
-  bool accepted = false;
   std::string mailFrom = "MAIL FROM:<" + sender + ">";
   if (sizeListed) mailFrom += " SIZE=" + std::to_string(messageSize(lines));
   connection.sendCommand(mailFrom);
-  bool ok = isSuccess(connection.readReply(), 250, 250);
+  bool ok = expect(250, 250);
   for (std::size_t i = 0; ok && i < recipients.size(); ++i) {
     connection.sendCommand("RCPT TO:<" + recipients[i] + ">");
-    ok = isSuccess(connection.readReply(), 250, 250);
+    ok = expect(250, 250);
   }
   if (ok) {
     connection.sendCommand("DATA");
-    if (isSuccess(connection.readReply(), 354, 354)) {
+    if (expect(354, 354)) {
       connection.sendAll(dataBlock(lines));
-      accepted = isSuccess(connection.readReply(), 250, 250);
+      if (expect(250, 250)) outcome = SmtpOutcome{End::Accepted, 0};
     }
   }
   // A stream that broke, stalled or was cancelled gets no QUIT: nobody
   // would answer it.
   if (!connection.broken() && connection.sendCommand("QUIT")) connection.readReply();
-  return accepted;
+  return outcome;
 }
 
 ServerAddress splitServer(const std::string& serverText) {
@@ -476,13 +515,15 @@ std::string dataBlock(const std::vector<std::string>& lines) {
   return block;
 }
 
-bool smtpSend(const std::string& senderText, const std::string& recipientsText,
-              const std::string& serverText, const std::vector<std::string>& lines,
-              const std::string& user, const std::string& password, const SmtpOptions& options) {
+SmtpOutcome smtpSend(const std::string& senderText, const std::string& recipientsText,
+                     const std::string& serverText, const std::vector<std::string>& lines,
+                     const SmtpOptions& options) {
+  using End = SmtpOutcome::End;
   const auto end = Clock::now() + options.totalTimeout;
-  // No login is attempted, so the user name and the password go nowhere.
-  static_cast<void>(user);
-  static_cast<void>(password);
+  // Cancelled meanwhile, or else `otherwise`.
+  const auto failed = [&](End otherwise) {
+    return SmtpOutcome{cancelled(options.cancelFd) ? End::Cancelled : otherwise, 0};
+  };
   try {
     const std::string sender = envelopeAddress(senderText);
     const std::vector<std::string> recipients = envelopeRecipients(recipientsText);
@@ -491,21 +532,23 @@ bool smtpSend(const std::string& senderText, const std::string& recipientsText,
     // These texts come from the player and end up in commands: refuse rather
     // than let a line break start a command of its own, or a ">" add
     // parameters to one. An empty sender is the null reverse-path "<>".
-    if ((!sender.empty() && !isEnvelopeAddress(sender)) || hasControlCharacter(server.host) ||
-        hasControlCharacter(heloName) || server.host.empty() || !isValidPort(server.port) ||
-        recipients.empty()) {
-      return false;
+    if ((!sender.empty() && !isEnvelopeAddress(sender)) || recipients.empty() ||
+        !std::all_of(recipients.begin(), recipients.end(),
+                     [](const std::string& r) { return isEnvelopeAddress(r); })) {
+      return SmtpOutcome{End::BadAddress, 0};
     }
-    for (const auto& r : recipients) {
-      if (!isEnvelopeAddress(r)) return false;
+    if (hasControlCharacter(server.host) || hasControlCharacter(heloName) || server.host.empty() ||
+        !isValidPort(server.port)) {
+      return SmtpOutcome{End::BadServer, 0};
     }
     const Addresses addresses = lookUp(server.host, server.port, options, end);
-    if (!addresses) return false;
+    if (!addresses) return failed(End::Unreachable);
     SocketTransport transport(options.cancelFd);
-    if (!transport.connect(addresses.get(), options.lineTimeout, end)) return false;
+    if (!transport.connect(addresses.get(), options.lineTimeout, end))
+      return failed(End::Unreachable);
     return smtpExchange(transport, sender, recipients, lines, heloName, options, end);
   } catch (...) {
-    return false;
+    return failed(End::BrokenOff);
   }
 }
 

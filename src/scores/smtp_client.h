@@ -27,22 +27,40 @@ struct SmtpOptions {
       lookup;
 };
 
+// How one exchange ended.
+struct SmtpOutcome {
+  enum class End {
+    Accepted,     // the server took the message (250 after the final ".")
+    BadAddress,   // the sender or a recipient is no address: nothing sent
+    BadServer,    // the server text gives no host, or no port: nothing sent
+    Unreachable,  // the host was not found, or took no connection
+    Refused,      // a reply with an unexpected code (in `code`)
+    NoAnswer,     // a reply did not come in time
+    BrokenOff,    // the server closed the connection before the end
+    Garbled,      // a reply that is no SMTP reply (or too long a line)
+    Cancelled,    // the cancel descriptor became readable
+  };
+  End end = End::NoAnswer;
+  int code = 0;  // the code of the reply that refused (End::Refused)
+  bool accepted() const { return end == End::Accepted; }
+  friend bool operator==(const SmtpOutcome&, const SmtpOutcome&) = default;
+};
+
 // Runs one SMTP exchange: the 220 greeting, EHLO (or HELO) with the local host
 // name, MAIL FROM (with SIZE when the server lists it), RCPT TO for each
-// recipient, DATA with the dot-stuffed lines, QUIT. True when the server
-// accepted the message (250 after the final "."). `recipientsText` holds
-// addresses separated by commas. Nothing is sent, and no connection is made,
-// when the sender or a recipient is not an address that RFC 5321 allows (see
-// isEnvelopeAddress; the sender may be empty), the host holds a control
-// character, or the port is not a number from 1 to 65535. Each reply line is
-// awaited at most options.lineTimeout, and the whole exchange ends at
-// options.totalTimeout or when options.cancelFd becomes readable. `user` and
-// `password` are not used: no login is attempted. Never throws; writes nothing
-// to stdout or stderr.
-bool smtpSend(const std::string& senderText, const std::string& recipientsText,
-              const std::string& serverText, const std::vector<std::string>& lines,
-              const std::string& user, const std::string& password,
-              const SmtpOptions& options = {});
+// recipient, DATA with the dot-stuffed lines, QUIT. Accepted when the server
+// took the message (250 after the final "."); otherwise the first step that
+// failed tells how. `recipientsText` holds addresses separated by commas.
+// Nothing is sent, and no connection is made, when the sender or a recipient
+// is not an address that RFC 5321 allows (see isEnvelopeAddress; the sender
+// may be empty), the host holds a control character, or the port is not a
+// number from 1 to 65535. Each reply line is awaited at most
+// options.lineTimeout, and the whole exchange ends at options.totalTimeout or
+// when options.cancelFd becomes readable. No login is attempted. Never
+// throws; writes nothing to stdout or stderr.
+SmtpOutcome smtpSend(const std::string& senderText, const std::string& recipientsText,
+                     const std::string& serverText, const std::vector<std::string>& lines,
+                     const SmtpOptions& options = {});
 
 // The byte stream an exchange runs over: a TCP connection in the game, a
 // scripted stream in tests and fuzzing.
@@ -61,10 +79,10 @@ class SmtpTransport {
 // The exchange of smtpSend from the greeting on, over a connected stream,
 // ending by `end` at the latest. The sender, recipients and HELO name are
 // used as they are given.
-bool smtpExchange(SmtpTransport& transport, const std::string& sender,
-                  const std::vector<std::string>& recipients,
-                  const std::vector<std::string>& lines, const std::string& heloName,
-                  const SmtpOptions& options, SmtpTransport::Deadline end);
+SmtpOutcome smtpExchange(SmtpTransport& transport, const std::string& sender,
+                         const std::vector<std::string>& recipients,
+                         const std::vector<std::string>& lines, const std::string& heloName,
+                         const SmtpOptions& options, SmtpTransport::Deadline end);
 
 // An envelope address as RFC 5321 writes one between "<" and ">": a local
 // part (dot-separated atoms, or a quoted string) then "@" and a domain (host

@@ -54,11 +54,11 @@ void Menu::infoClick() {
 void Menu::Image24Click() { ctx_.control("about").hide(); }
 
 void Menu::Image3Click() {
-  if (auto* opener = ctx_.services().opener) opener->open(settings::makerPageAddress);
+  ctx_.openAddress(settings::makerPageAddress);
 }
 
 void Menu::Image5Click() {
-  if (auto* opener = ctx_.services().opener) opener->open(settings::publisherPageAddress);
+  ctx_.openAddress(settings::publisherPageAddress);
 }
 
 void Menu::quitClick() { ctx_.form.close(); }

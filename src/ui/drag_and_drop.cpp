@@ -43,10 +43,27 @@ void DragAndDrop::mouseUp(int x, int y, MouseButton button) {
   form_.mouseUp(x, y, button);
 }
 
+namespace {
+
+// The showing image below `c` (created before it) with c's place and size.
+const Control* lyingUnder(const Control& c) {
+  const Control* under = nullptr;
+  for (const Control* s : c.parent()->children()) {
+    if (s == &c) break;
+    if (s->kind() == Kind::Image && s->visible() && s->left() == c.left() && s->top() == c.top() &&
+        s->width() == c.width() && s->height() == c.height())
+      under = s;
+  }
+  return under;
+}
+
+}  // namespace
+
 std::optional<DragAndDrop::Picture> DragAndDrop::picture() const {
   if (!carried_ || !dragging_ || !carried_->showing()) return std::nullopt;
   return Picture{carried_, carried_->windowLeft() + x_ - pressX_,
-                 carried_->windowTop() + y_ - pressY_};
+                 carried_->windowTop() + y_ - pressY_,
+                 carried_->clicksOnDrop() || !carried_->parent() ? nullptr : lyingUnder(*carried_)};
 }
 
 }  // namespace ui

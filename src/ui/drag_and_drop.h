@@ -40,9 +40,13 @@ class DragAndDrop {
   // While a drag shows: the dragged control, and where its picture goes
   // (its upper-left corner in window coordinates), moved from the control's
   // place as far as the pointer has moved since the press.
+  // A control that only carries (the mark over a chosen peg) carries the
+  // image it lies on, of its own place and size: that image's picture goes
+  // with it, and neither shows at its place meanwhile.
   struct Picture {
     const Control* control = nullptr;
     int left = 0, top = 0;
+    const Control* carried = nullptr;
     friend bool operator==(const Picture&, const Picture&) = default;
   };
   std::optional<Picture> picture() const;

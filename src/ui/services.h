@@ -55,11 +55,12 @@ class CursorService {
 };
 
 // Opens a web address or a local file with the desktop's opener, without
-// waiting and without checking the outcome.
+// waiting. When the desktop turns out to have nothing to open it with,
+// `failed` (when set) runs later on the window's thread.
 class Opener {
  public:
   virtual ~Opener() = default;
-  virtual void open(const std::string& address) = 0;
+  virtual void open(const std::string& address, std::function<void()> failed) = 0;
 };
 
 // The modal error box: title, error icon, text and OK.
@@ -81,14 +82,16 @@ class TextMeasurer {
 // goes on painting, and returns when the work is over. The work gets a
 // descriptor that becomes readable when it is to stop. A close request of
 // the window meanwhile makes it readable, marks the form closed, and run
-// returns once the work has ended. Clicks and timer ticks made meanwhile wait
-// until run returns. An exception that escapes the work is thrown again by
-// run. Without this service (null) the work runs inline and cannot be
-// cancelled (its descriptor is -1).
+// returns once the work has ended. Escape, or a click on `stop` (when not
+// null), makes it readable too and leaves the form open. Keys pressed
+// meanwhile are dropped; clicks and timer ticks wait until run returns. An
+// exception that escapes the work is thrown again by run. Without this
+// service (null) the work runs inline and cannot be cancelled (its
+// descriptor is -1).
 class LongWork {
  public:
   virtual ~LongWork() = default;
-  virtual void run(const std::function<void(int cancelFd)>& work) = 0;
+  virtual void run(const std::function<void(int cancelFd)>& work, const Control* stop) = 0;
 };
 
 // Hands work to the window's thread from any thread: the event loop runs it

@@ -16,8 +16,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "scoped_env.h"
+#include "event_queue.h"
 #include "ui/error.h"
+#include "ui/form.h"
 
 namespace {
 
@@ -25,23 +26,15 @@ using namespace std::chrono_literals;
 
 constexpr std::uint32_t kWindowId = 7;
 
-class LongWorkTest : public ::testing::Test {
+class LongWorkTest : public WithEventQueue<::testing::Test> {
  protected:
-  static void SetUpTestSuite() {
-    drivers_ = new DummyDrivers;
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
-  }
-  static void TearDownTestSuite() {
-    SDL_QuitSubSystem(SDL_INIT_EVENTS);
-    delete drivers_;
-    drivers_ = nullptr;
-  }
   void SetUp() override { SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }
   void TearDown() override { SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }
 
   platform::WindowLongWork service() {
     return platform::WindowLongWork({[] { return kWindowId; }, [this] { ++repaints; },
-                                     [this] { ++closes; }, [this] { ++updates; }});
+                                     [this] { ++closes; }, [this] { ++updates; },
+                                     [this](int x, int) { return x >= 100 ? stop : nullptr; }});
   }
   static void pushWindowEvent(std::uint8_t what, std::uint32_t id = kWindowId) {
     SDL_Event ev{};
@@ -59,9 +52,10 @@ class LongWorkTest : public ::testing::Test {
   std::atomic<int> repaints{0};
   std::atomic<int> closes{0};
   std::atomic<int> updates{0};
-  static DummyDrivers* drivers_;
+  ui::Form form{"f", 200, 100};
+  // A press right of x = 100 goes to the control that stops the work.
+  const ui::Control* stop = &form.add<ui::Image>(nullptr, "stop", 100, 0, 100, 100);
 };
-DummyDrivers* LongWorkTest::drivers_ = nullptr;
 
 TEST_F(LongWorkTest, TheWindowRepaintsWhileTheWorkRunsAndInputWaits) {
   SDL_Event click{};
@@ -77,12 +71,14 @@ TEST_F(LongWorkTest, TheWindowRepaintsWhileTheWorkRunsAndInputWaits) {
   int repaintsSeenByWork = 0;
   int updatesSeenByWork = 0;
   auto longWork = service();
-  longWork.run([&](int cancelFd) {
-    workedOn = std::this_thread::get_id();
-    cancelled = readable(cancelFd, 300);
-    repaintsSeenByWork = repaints;
-    updatesSeenByWork = updates;
-  });
+  longWork.run(
+      [&](int cancelFd) {
+        workedOn = std::this_thread::get_id();
+        cancelled = readable(cancelFd, 300);
+        repaintsSeenByWork = repaints;
+        updatesSeenByWork = updates;
+      },
+      stop);
   EXPECT_NE(workedOn, std::this_thread::get_id());
   EXPECT_FALSE(cancelled);
   EXPECT_EQ(repaintsSeenByWork, 1);  // during the work, not after it
@@ -128,7 +124,7 @@ TEST_F(LongWorkTest, ACloseRequestCancelsTheWorkAndClosesTheForm) {
       std::this_thread::sleep_for(100ms);
       c.request();
     });
-    longWork.run([&](int cancelFd) { cancelled = readable(cancelFd, 20000); });
+    longWork.run([&](int cancelFd) { cancelled = readable(cancelFd, 20000); }, nullptr);
     requester.join();
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(closes, 1);
@@ -139,7 +135,7 @@ TEST_F(LongWorkTest, ACloseRequestCancelsTheWorkAndClosesTheForm) {
 TEST_F(LongWorkTest, AnErrorOfTheWorkComesBackToTheCaller) {
   auto longWork = service();
   try {
-    longWork.run([](int) { throw ui::Error("Connection refused"); });
+    longWork.run([](int) { throw ui::Error("Connection refused"); }, nullptr);
     ADD_FAILURE() << "no error";
   } catch (const ui::Error& e) {
     EXPECT_STREQ(e.what(), "Connection refused");

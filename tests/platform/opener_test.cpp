@@ -14,10 +14,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "ui/services.h"
 
 namespace fs = std::filesystem;
 
@@ -89,7 +93,7 @@ TEST_F(OpenerTest, PassesTheAddressAsOneArgumentWithoutWaitingOrZombies) {
   for (const std::string& address : addresses) {
     fs::path out = dir_ / ("args" + std::to_string(n++));
     setenv("TIB_OPENER_OUT", out.c_str(), 1);
-    platform::XdgOpener().open(address);
+    platform::XdgOpener().open(address, {});
     // Returned with the opener not reaped by us, nor left for us to reap.
     EXPECT_TRUE(noChildLeft()) << address;
     ASSERT_TRUE(waitForFile(out)) << "the stand-in xdg-open did not run for " << address;
@@ -125,7 +129,7 @@ TEST_F(OpenerTest, TheOpenerGetsOnlyTheStandardStreams) {
   setenv("TIB_OPENER_OUT", out.c_str(), 1);
   const int leaked = ::open((dir_ / "bin" / "xdg-open").c_str(), O_RDONLY);
   ASSERT_GE(leaked, 3);
-  platform::XdgOpener().open("https://example.org/");
+  platform::XdgOpener().open("https://example.org/", {});
   ::close(leaked);
   ASSERT_TRUE(waitForFile(out)) << "the stand-in xdg-open did not run";
   std::ifstream in(out);
@@ -138,9 +142,90 @@ TEST_F(OpenerTest, TheOpenerGetsOnlyTheStandardStreams) {
   EXPECT_EQ(fds, (std::vector<int>{0, 1, 2})) << listing;
 }
 
-TEST_F(OpenerTest, AMissingOpenerIsIgnored) {
-  setenv("PATH", (dir_ / "nothing-here").c_str(), 1);
-  platform::XdgOpener().open("https://example.org/");
+// Keeps what is posted to the window's thread.
+class Posted : public ui::WindowThread {
+ public:
+  void post(std::function<void()> work) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    work_.push_back(std::move(work));
+  }
+  // Waits for `n` posts (at most 20 s); runs them; how many there were.
+  std::size_t runAfter(std::size_t n) {
+    for (int i = 0; i < 2000 && count() < n; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::vector<std::function<void()>> work;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      work.swap(work_);
+    }
+    for (auto& w : work) w();
+    return work.size();
+  }
+
+ private:
+  std::size_t count() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return work_.size();
+  }
+  std::mutex mutex_;
+  std::vector<std::function<void()>> work_;
+};
+
+// The standard error of this process goes to a file while it lives.
+class CapturedStderr {
+ public:
+  explicit CapturedStderr(const fs::path& file) : file_(file) {
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::dup2(fd, 2);
+    ::close(fd);
+  }
+  ~CapturedStderr() { restore(); }
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  std::string text() const {
+    std::ifstream in(file_);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  fs::path file_;
+  int saved_ = -1;
+};
+
+// A desktop with no browser: xdg-open says so at length and fails; or there
+// is no xdg-open at all. The failure comes to the window's thread, and
+// nothing of it to the terminal.
+TEST_F(OpenerTest, AnOpenerThatFailsIsToldOnTheWindowsThreadAndKeepsQuiet) {
+  std::ofstream s(dir_ / "bin" / "xdg-open");
+  s << "#!/bin/sh\n"
+       "if [ \"$1\" = fine ]; then exit 0; fi\n"
+       "for i in 1 2 3 4 5; do echo \"xdg-open: no method available for opening '$1'\" >&2; done\n"
+       "echo 'noise on stdout'\n"
+       "exit 3\n";
+  s.close();
+  Posted window;
+  int told = 0;
+  CapturedStderr captured(dir_ / "stderr");
+  {
+    platform::XdgOpener opener(&window);
+    opener.open("fine", [&] { ++told; });
+    opener.open("https://example.org/", [&] { ++told; });
+    EXPECT_EQ(window.runAfter(1), 1u) << "only the failure is told";
+    EXPECT_EQ(told, 1);
+    setenv("PATH", (dir_ / "nothing-here").c_str(), 1);  // no xdg-open at all
+    opener.open("https://example.org/", [&] { ++told; });
+    EXPECT_EQ(window.runAfter(1), 1u);
+    EXPECT_EQ(told, 2);
+  }
+  captured.restore();
+  EXPECT_EQ(captured.text(), "");
   EXPECT_TRUE(noChildLeft());
 }
 

@@ -7,12 +7,18 @@ score file and its error box shows before the game window exists: SIGTERM, or
 the window manager's close of the box, ends the program there, and the game
 window never opens. While the game runs and an error box shows over it, the
 window manager's close of the game window ends the program, box and all.
+Ctrl+Q ends the process within 0.2 s of the window, however long the sound
+device or the speech service takes to let go.
 """
 import os
+import re
 import shutil
 import signal
+import socket
 import subprocess
 import sys
+import tempfile
+import time
 
 from e2e_support import BINARY, CROSS_ICON, WIN_H, WIN_W, Run, close_request, main, menu_entry, \
     wait_for
@@ -78,5 +84,51 @@ def window_close_during_a_box(checks):
         ends_with_code_zero(checks, run, "the game window's close while the box shows")
 
 
+PHASE_CLOSED = re.compile(r"^tiberlund-trace phase:closed \d+ ([\d.]+)$", re.M)
+
+
+class SilentSocket:
+    """A Unix socket that takes connections and never says a word."""
+
+    def __init__(self, path):
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.sock.bind(path)
+        self.sock.listen(4)
+
+    def close(self):
+        self.sock.close()
+
+
+def quitting_ends_the_process_soon_after_the_window(checks):
+    """Ctrl+Q while the music plays (SDL's dummy device, whose thread sleeps
+    a buffer's time before it lets go), also with speech on and a speech
+    service that never answers: the process ends within 0.2 s of the window."""
+    for what, speech in (("the music playing", False),
+                         ("speech on, to a service that never answers", True)):
+        with tempfile.TemporaryDirectory() as sockets:
+            path = os.path.join(sockets, "speechd.sock")
+            silent = SilentSocket(path)
+            env = {"TIBERLUND_TRACE_FRAMES": "1", "SPEECHD_ADDRESS": f"unix_socket:{path}"}
+            try:
+                with Run(env=env) as run:
+                    run.click(CROSS_ICON)
+                    if speech:
+                        run.keys("v")
+                    run.keys("ctrl+q")
+                    ended = wait_for(lambda: run.game.poll() is not None and time.time(), timeout=10,
+                                     step=0.002)
+                    closed = PHASE_CLOSED.findall(run.stderr())
+                    if not checks.check(f"{what}: Ctrl+Q ends the program", ended and closed,
+                                        run.stderr()[-400:]):
+                        continue
+                    took = ended - float(closed[-1])
+                    checks.check(f"{what}: the process ends within 0.2 s of the window",
+                                 took < 0.2 and run.game.returncode == 0,
+                                 f"{took:.3f} s, exit code {run.game.returncode}")
+            finally:
+                silent.close()
+
+
 if __name__ == "__main__":
-    sys.exit(main([requests_at_start, window_close_during_a_box]))
+    sys.exit(main([requests_at_start, window_close_during_a_box,
+                   quitting_ends_the_process_soon_after_the_window]))

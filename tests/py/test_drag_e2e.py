@@ -149,5 +149,34 @@ def cross_drag_at_2x(checks):
         store_score(checks, run, b"0\r\n50\r\n")
 
 
+def chosen_peg_drag(checks):
+    """A chosen peg (its white mark on it) dragged into the centre: in
+    mid-drag it shows once, under the pointer with its mark, and its hole is
+    empty; the drop is the jump."""
+    with Run() as run:
+        run.click(CROSS_ICON)
+        run.wait_gone("welcome", (27, 23), box=(20, 20, 460, 120), share=0.3)
+        h5, h10, h17 = cross_hole(5), cross_hole(10), cross_hole(17)
+        run.click(centre(h5))
+        run.wait_shows("cross_mark", h5, timeout=3)
+        via = (centre(h10)[0] + 40, centre(h10)[1])
+
+        def halfway(run):
+            at = (h5[0] + via[0] - centre(h5)[0], h5[1] + via[1] - centre(h5)[1])
+            seen = run.wait_shows("cross_mark", at, timeout=3)
+            checks.check("in mid-drag the chosen peg's white picture is under the pointer",
+                         seen >= 0.97, f"{seen:.2f} at {at}")
+            shot = run.shot()
+            mark, peg, hole = (looks(run, shot, h5, n) for n in ("cross_mark", "cross_peg",
+                                                                   "cross_hole"))
+            checks.check("in mid-drag the chosen peg shows once: its hole is empty",
+                         mark < 0.6 and peg < 0.6 and hole > 0.97,
+                         f"mark {mark:.2f}, peg {peg:.2f}, hole {hole:.2f}")
+        drag(run, centre(h5), centre(h17), via=via, halfway=halfway)
+        run.wait_shows("cross_peg", h17, timeout=3)
+        empty_and_filled(checks, run, "cross_peg", "cross_hole", [h5, h10], [h17],
+                         "after the chosen peg's drop into the centre")
+
+
 if __name__ == "__main__":
-    sys.exit(main([cross_drags, triangle_drag, cross_drag_at_2x]))
+    sys.exit(main([cross_drags, triangle_drag, cross_drag_at_2x, chosen_peg_drag]))

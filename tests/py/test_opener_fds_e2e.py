@@ -54,5 +54,36 @@ def browser_inherits_nothing(checks):
             checks.check("the game goes on", run.game.poll() is None, run.stderr())
 
 
+NO_BROWSER = """#!/bin/sh
+echo "xdg-open: no method available for opening '$1'" >&2
+echo "/usr/bin/xdg-open: 882: www-browser: not found" >&2
+exit 3
+"""
+
+
+def no_browser_shows_a_note(checks):
+    """A desktop with no browser: the logo's link shows a note, and the
+    terminal stays quiet."""
+    from test_send_e2e import TRACE, wait_note
+    with tempfile.TemporaryDirectory(prefix="tiberlund-opener-") as bindir:
+        opener = os.path.join(bindir, "xdg-open")
+        with open(opener, "w") as f:
+            f.write(NO_BROWSER)
+        os.chmod(opener, 0o755)
+        path = bindir + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin")
+        with Run(env={"PATH": path, **TRACE}) as run:
+            run.click(CROSS_ICON)
+            run.click(menu_entry("about"))
+            run.wait_shows("about", PAGE_AT, ABOUT_BOX, ABOUT_SKIP)
+            run.click(MAKER_LOGO)
+            told = wait_note(run, "Odkaz nelze otevřít")
+            checks.check("a note says the link cannot be opened", told[-1:] == ["Odkaz nelze otevřít"],
+                         repr(told))
+            said = [line for line in run.stderr().splitlines()
+                    if not line.startswith("tiberlund-trace")]
+            checks.check("the terminal stays quiet", said == [], repr(said[:5]))
+            checks.check("the game goes on", run.game.poll() is None, run.stderr()[-300:])
+
+
 if __name__ == "__main__":
-    sys.exit(main([browser_inherits_nothing]))
+    sys.exit(main([browser_inherits_nothing, no_browser_shows_a_note]))

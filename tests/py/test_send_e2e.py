@@ -22,8 +22,8 @@ import sys
 import threading
 import time
 
-from e2e_support import (CROSS_ICON, WIN_H, WIN_W, Run, cursor_image, free_port, main,
-                         menu_entry, setting, wait_for)
+from e2e_support import (CROSS_ICON, WIN_H, WIN_W, Run, centre, close_request, cross_hole,
+                         cursor_image, free_port, main, menu_entry, setting, wait_for)
 from test_hints_e2e import note_box
 
 BEST = (88, 112)
@@ -72,15 +72,24 @@ class Refuser(Recorder):
 
 
 TRACE = {"TIBERLUND_TRACE_FRAMES": "1"}
-NOTE = re.compile(r"^tiberlund-trace note:(\S*) ", re.M)
+NOTE = re.compile(r"^tiberlund-trace note:(\S*) \d+ ([\d.]+)$", re.M)
 SENDING = "Odesílám…"
 SENT = "Skóre odesláno"
 NOT_SENT = "Skóre se nepodařilo odeslat"
+REFUSED = NOT_SENT + ":\nserver odmítl (kód 550)"
+HUNG_UP = NOT_SENT + ":\nserver ukončil spojení"
+
+
+def timed_notes(run):
+    """The notes the game has drawn so far, in order ("": the note went),
+    each with the time it was drawn at (seconds, the system's clock)."""
+    return [(n.replace("_", " ").replace("|", "\n"), float(t))
+            for n, t in NOTE.findall(run.stderr())]
 
 
 def notes(run):
     """The notes the game has drawn so far, in order ("": the note went)."""
-    return [n.replace("_", " ") for n in NOTE.findall(run.stderr())]
+    return [n for n, _ in timed_notes(run)]
 
 
 def wait_note(run, text, timeout=10):
@@ -167,9 +176,10 @@ def a_refused_send_tells_it(checks):
             type_into(run, MAIL_BOX, ADDRESS)
             type_into(run, SERVER_BOX, f"127.0.0.1:{port}")
             run.click(SEND)
-            told = wait_note(run, NOT_SENT)
+            told = wait_note(run, REFUSED)
             checks.check("a refused send: a note says it is sending, then that the scores were "
-                         "not sent", told[-2:] == [SENDING, NOT_SENT], repr(told))
+                         "not sent, and the server's code", told[-2:] == [SENDING, REFUSED],
+                         repr(told))
             box = wait_for(lambda: note_box(run.shot()), timeout=3)
             checks.check("the note shows below the flags", box is not None)
             alike = run.wait_like(board, PANELS_RECT)
@@ -232,19 +242,30 @@ def open_form(run):
 
 
 def start_send(run, server):
-    """Opens the form, sends to the silent server and waits until it is connected."""
-    open_form(run)
+    """Opens the form, sends to the silent server and waits until it is
+    connected; the board as it showed before, or None when no connection came."""
+    board = open_form(run)
     type_into(run, MAIL_BOX, ADDRESS)
     type_into(run, SERVER_BOX, f"127.0.0.1:{server.port}")
+    before = len(server.clients)
     run.click(SEND)
-    return wait_for(lambda: len(server.clients) >= 1, timeout=10)
+    return board if wait_for(lambda: len(server.clients) > before, timeout=10) else None
+
+
+def exit_after(run, request):
+    """Makes the request (a callable) and waits for the game to end: its exit
+    code (None: still running after 10 s) and the seconds it took."""
+    started = time.monotonic()
+    request()
+    code = run.wait_exit(timeout=10)
+    return code, time.monotonic() - started
 
 
 def a_send_to_a_silent_server_leaves_the_window_painting(checks):
     server = SilentServer()
     try:
         with Run() as run:
-            connected = start_send(run, server)
+            connected = start_send(run, server) is not None
             checks.check("the send reaches the server", connected)
             during = run.shot()
             # Most of the window off the screen and back: the X server keeps
@@ -257,10 +278,7 @@ def a_send_to_a_silent_server_leaves_the_window_painting(checks):
             checks.check("the window paints itself again while the send lasts", alike >= 0.98,
                          f"{alike:.2f} of the window as before")
             checks.check("the game still runs", run.game.poll() is None, run.stderr())
-            started = time.monotonic()
-            run.game.send_signal(signal.SIGTERM)
-            code = run.wait_exit(timeout=10)
-            took = time.monotonic() - started
+            code, took = exit_after(run, lambda: run.game.send_signal(signal.SIGTERM))
             checks.check("SIGTERM during the send ends the game at once", code == 0 and took < 5,
                          f"exit code {code} after {took:.1f} s")
     finally:
@@ -272,7 +290,7 @@ def a_send_shows_the_busy_cursor_until_the_server_hangs_up(checks):
     try:
         with Run(env=TRACE) as run:
             game_cursor = cursor_image(run.display)
-            connected = start_send(run, server)
+            connected = start_send(run, server) is not None
             checks.check("the send reaches the server", connected)
             told = wait_note(run, SENDING)
             checks.check("while the exchange runs a note says it is sending",
@@ -282,14 +300,16 @@ def a_send_shows_the_busy_cursor_until_the_server_hangs_up(checks):
             busy = cursor_image(run.display)
             checks.check("the pointer is the busy cursor meanwhile", busy != game_cursor,
                          f"{busy[:4]} against the game's {game_cursor[:4]}")
-            time.sleep(3.5)
+            # Past the time a note shows (3 s) from when the game drew this one.
+            drawn = timed_notes(run)[-1][1]
+            wait_for(lambda: time.time() > drawn + 3.5, timeout=10)
             checks.check("the note stays for as long as the exchange lasts",
                          notes(run)[-1:] == [SENDING] and note_box(run.shot()) == box,
                          repr(notes(run)))
             server.stop()  # the server hangs up
-            told = wait_note(run, NOT_SENT)
-            checks.check("then the note says the scores were not sent",
-                         told[-1:] == [NOT_SENT], repr(told))
+            told = wait_note(run, HUNG_UP)
+            checks.check("then the note says the scores were not sent: the server hung up",
+                         told[-1:] == [HUNG_UP], repr(told))
             back = wait_for(lambda: cursor_image(run.display) == game_cursor, timeout=5)
             checks.check("the game's own cursor comes back", back)
             checks.check("the game still runs", run.game.poll() is None, run.stderr())
@@ -301,14 +321,44 @@ def closing_the_window_during_a_send_ends_the_game(checks):
     server = SilentServer()
     try:
         with OpenboxRun() as run:
-            connected = start_send(run, server)
+            connected = start_send(run, server) is not None
             checks.check("the send reaches the server", connected)
-            started = time.monotonic()
-            run.keys("alt+F4")  # openbox's close: WM_DELETE_WINDOW to the game
-            code = run.wait_exit(timeout=10)
-            took = time.monotonic() - started
+            run.click(centre(cross_hole(17)), settle=0)  # waits in the queue
+            # openbox's close: WM_DELETE_WINDOW to the game
+            code, took = exit_after(run, lambda: run.keys("alt+F4"))
             checks.check("the window manager's close during the send ends the game at once",
                          code == 0 and took < 5, f"exit code {code} after {took:.1f} s")
+        for attempt in range(5):
+            with Run() as run:
+                start_send(run, server)
+                run.click(centre(cross_hole(17)), settle=0)
+                code, took = exit_after(run, lambda: close_request(run.display, run.wid))
+                checks.check(f"a close request during the send, after a click on a hole "
+                             f"({attempt + 1}): the game ends within 0.5 s",
+                             code == 0 and took < 0.5, f"exit code {code} after {took:.2f} s")
+    finally:
+        server.stop()
+
+
+def escape_stops_a_send(checks):
+    server = SilentServer()
+    try:
+        with Run(env=TRACE) as run:
+            board = start_send(run, server)
+            checks.check("the send reaches the server", board is not None)
+            wait_note(run, SENDING)
+            run.xdotool("key", "Tab", "Right")  # dropped, not done after the send
+            started = time.time()
+            run.xdotool("key", "Escape")
+            told = wait_note(run, NOT_SENT, timeout=5)
+            took = timed_notes(run)[-1][1] - started
+            checks.check("Escape ends the send within 0.5 s, and the note says the scores "
+                         "were not sent", told[-2:] == [SENDING, NOT_SENT] and took < 0.5,
+                         f"{told!r} after {took:.2f} s")
+            alike = run.wait_like(board, PANELS_RECT)
+            checks.check("the panels close as after a failed send", alike >= 0.98,
+                         f"{alike:.2f}")
+            checks.check("the game still runs", run.game.poll() is None, run.stderr())
     finally:
         server.stop()
 
@@ -317,5 +367,5 @@ if __name__ == "__main__":
     sys.exit(main([send_best_scores, a_refused_send_tells_it,
                    a_send_to_a_silent_server_leaves_the_window_painting,
                    a_send_shows_the_busy_cursor_until_the_server_hangs_up,
-                   closing_the_window_during_a_send_ends_the_game],
+                   closing_the_window_during_a_send_ends_the_game, escape_stops_a_send],
                   tools=("openbox", "xprop")))

@@ -1,5 +1,6 @@
 """Starting the game where it cannot show a window: a clear one-line message
-on stderr and a non-zero exit, never a crash or a hang."""
+on stderr that names the display it could not open, and a non-zero exit,
+never a crash or a hang, and no other library's message."""
 import os
 import subprocess
 import sys
@@ -11,7 +12,8 @@ BINARY = os.path.abspath(os.environ["TIBERLUND_BINARY"]) if os.environ.get("TIBE
 
 
 def run(env_changes):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER")}
     env.update(env_changes)
     env.setdefault("SDL_AUDIODRIVER", "dummy")
     with tempfile.TemporaryDirectory() as work:
@@ -23,16 +25,24 @@ def main():
     if not BINARY or not os.path.exists(BINARY):
         print("SKIP: TIBERLUND_BINARY is not set or missing")
         return SKIP_CODE
+    runtime = tempfile.gettempdir()
+    unset = "no X11 or Wayland display (DISPLAY and WAYLAND_DISPLAY are not set)"
+    x = 'cannot open the X display ":987" (DISPLAY)'
     cases = [
-        ("no DISPLAY at all", {"XDG_RUNTIME_DIR": tempfile.gettempdir()}),
-        ("a DISPLAY nobody serves", {"DISPLAY": ":987"}),
+        ("no DISPLAY at all", {"XDG_RUNTIME_DIR": runtime}, unset),
+        ("no DISPLAY and no XDG_RUNTIME_DIR", {}, unset),
+        ("a DISPLAY nobody serves", {"DISPLAY": ":987"}, x),
+        ("a DISPLAY nobody serves, with XDG_RUNTIME_DIR", {"DISPLAY": ":987",
+                                                          "XDG_RUNTIME_DIR": runtime}, x),
+        ("a DISPLAY and a WAYLAND_DISPLAY nobody serves",
+         {"DISPLAY": ":987", "WAYLAND_DISPLAY": "wayland-987", "XDG_RUNTIME_DIR": runtime},
+         x + ', nor the Wayland display "wayland-987" (WAYLAND_DISPLAY)'),
     ]
     passed = failed = 0
-    for what, env in cases:
+    for what, env, why in cases:
         r = run(env)
-        lines = [l for l in r.stderr.splitlines() if l.startswith("tiberlund:")]
-        ok = r.returncode > 0 and len(lines) == 1 and \
-            "cannot open the display" in lines[0]
+        lines = r.stderr.splitlines()
+        ok = r.returncode > 0 and lines == [f"tiberlund: cannot open the display: {why}"]
         print(("PASS" if ok else "FAIL") + f": {what}: exit {r.returncode}, {lines}")
         passed, failed = passed + ok, failed + (not ok)
     print(f"{passed} passed, {failed} failed")

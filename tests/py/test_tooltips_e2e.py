@@ -179,6 +179,11 @@ def every_hint(checks):
         run.click(mid(88 + 72, 112 + 144, 169, 41))  # the send caption: the sending form
         for name, point in SEND_PANEL:
             tip_shows_whole(checks, run, name, point)
+        # The server box's sample does not fit in it: a tip shows it whole,
+        # wider than the box.
+        box = tip_shows_whole(checks, run, "the server box", (88 + 96 + 55, 312 + 37 + 8))
+        checks.check("the server box's tip is wider than the box", box and box[2] - box[0] > 120,
+                     repr(box))
         run.click(dict(SEND_PANEL)["Image26"])
         run.click(dict(BEST_PANEL)["Image20"])
         run.click(dict(CZECH_MENU)["napoveda"])

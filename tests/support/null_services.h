@@ -63,8 +63,12 @@ class RecordingCursors : public ui::CursorService {
 
 class RecordingOpener : public ui::Opener {
  public:
-  void open(const std::string& address) override { opened.push_back(address); }
+  void open(const std::string& address, std::function<void()> failed) override {
+    opened.push_back(address);
+    if (fails && failed) failed();
+  }
   std::vector<std::string> opened;
+  bool fails = false;  // the desktop has nothing to open it with
 };
 
 class RecordingErrorBox : public ui::ErrorBox {
@@ -82,7 +86,7 @@ class RecordingErrorBox : public ui::ErrorBox {
 // Runs the work inline, with no cancel, and counts the runs.
 class InlineWork : public ui::LongWork {
  public:
-  void run(const std::function<void(int cancelFd)>& work) override {
+  void run(const std::function<void(int cancelFd)>& work, const ui::Control*) override {
     ++runs;
     work(-1);
   }

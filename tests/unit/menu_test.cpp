@@ -171,6 +171,41 @@ TEST_F(Menu, TheAboutPanelsLogosOpenTheTwoSites) {
   EXPECT_TRUE(c("Image3").visible());
 }
 
+// With nothing on the desktop to open them, each link says so in a note,
+// in the menu's language; the panels stay as they were.
+TEST_F(Menu, ALinkThatCannotBeOpenedSaysSo) {
+  rec.opener.fails = true;
+  struct Case {
+    const char* flag;
+    const char* note;
+  };
+  for (const Case& k : {Case{"Image1", "Odkaz nelze otevřít"}, Case{"Image2", "Cannot open the link"}}) {
+    SCOPED_TRACE(k.note);
+    clickOn(k.flag);
+    for (const char* link : {"Image3", "Image5"}) {
+      c("about").show();
+      c("Image3").show();
+      const std::size_t notes = notesShown();
+      clickOn(link);
+      EXPECT_EQ(notesShown(), notes + 1) << link;
+      EXPECT_EQ(lastNote(), k.note) << link;
+      EXPECT_TRUE(c("about").visible());
+    }
+    c("about").hide();
+    clickOn("Cross");
+    clickOn(k.flag);
+    clickOn(k.flag == std::string("Image1") ? "hiskore" : "hiscore");
+    clickOn("Image21");
+    clickOn("Image27");  // the sending form's question mark: the manual
+    EXPECT_EQ(lastNote(), k.note);
+    EXPECT_TRUE(c("sendonline").visible());
+  }
+  rec.opener.fails = false;
+  const std::size_t notes = notesShown();
+  clickOn("Image27");
+  EXPECT_EQ(notesShown(), notes) << "a link the desktop opens shows no note";
+}
+
 TEST_F(Menu, TheMenuButtonHidesOnlyTheMenu) {
   clickOn("menub");
   EXPECT_FALSE(c("menubig").visible());

@@ -2,13 +2,16 @@
 // close whatever happens, the notes that tell the outcome, the boxes checked
 // again on opening, and the manual.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "settings.h"
@@ -101,11 +104,12 @@ TEST_F(SendScores, ANoteTellsWhetherTheScoresWentOut) {
   };
   const Case cases[] = {
       {"accepted", false, true, true, "Skóre odesláno"},
-      {"refused", false, true, false, "Skóre se nepodařilo odeslat"},
-      {"both boxes unchecked", false, false, true, "Skóre se nepodařilo odeslat"},
+      {"refused", false, true, false, "Skóre se nepodařilo odeslat:\nserver zprávu odmítl"},
+      {"both boxes unchecked", false, false, true,
+       "Skóre se nepodařilo odeslat:\nnic není vybráno"},
       {"accepted, in English", true, true, true, "Scores sent"},
-      {"refused, in English", true, true, false, "Scores not sent"},
-      {"unchecked, in English", true, false, true, "Scores not sent"},
+      {"refused, in English", true, true, false, "Scores not sent:\nthe server refused it"},
+      {"unchecked, in English", true, false, true, "Scores not sent:\nnothing chosen to send"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -148,7 +152,10 @@ TEST_F(SendScores, TheScoresAreThoseTheBestScorePanelShows) {
 class SendScoresWindows1250 : public SendScores {
  protected:
   // "Řehoř" and "Šárka" as a Czech Windows editor writes them.
-  std::string initialScores() const override { return "\xD8" "eho\xF8\r\n\x8A\xE1rka\r\n"; }
+  std::string initialScores() const override {
+    return "\xD8"
+           "eho\xF8\r\n\x8A\xE1rka\r\n";
+  }
 };
 
 TEST_F(SendScoresWindows1250, TheSubjectCarriesTheLettersInUtf8) {
@@ -199,7 +206,7 @@ class SendScoresOverSmtp : public WindowTest {
  protected:
   class ClosedAtOnce : public ui::LongWork {
    public:
-    void run(const std::function<void(int)>& work) override {
+    void run(const std::function<void(int)>& work, const ui::Control*) override {
       ++runs;
       const int cancel = ::eventfd(1, EFD_CLOEXEC);
       work(cancel);
@@ -249,53 +256,165 @@ TEST_F(SendScoresOverSmtp, AClosedWindowDropsTheSendAtOnce) {
   EXPECT_TRUE(rec.errors.shown.empty());
 }
 
+// A server on loopback that greets each connection and hangs up at once.
+class ScriptedHangUp {
+ public:
+  ScriptedHangUp() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ < 0 || ::pipe2(stop_, O_CLOEXEC) != 0 ||
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 8) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+      for (;;) {
+        pollfd p[2] = {{fd_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+        if (::poll(p, 2, -1) < 0 || p[1].revents != 0) return;
+        const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) continue;
+        const char greeting[] = "220 scripted\r\n";
+        [[maybe_unused]] const ssize_t n =
+            ::send(client, greeting, sizeof greeting - 1, MSG_NOSIGNAL);
+        ::close(client);
+      }
+    });
+  }
+  ~ScriptedHangUp() {
+    if (thread_.joinable()) {
+      [[maybe_unused]] const ssize_t n = ::write(stop_[1], "", 1);
+      thread_.join();
+    }
+    for (const int fd : {fd_, stop_[0], stop_[1]})
+      if (fd >= 0) ::close(fd);
+  }
+  ScriptedHangUp(const ScriptedHangUp&) = delete;
+  ScriptedHangUp& operator=(const ScriptedHangUp&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int stop_[2] = {-1, -1};
+  int port_ = 0;
+  std::thread thread_;
+};
+
 // The real SMTP client against real servers on loopback: the note tells the
-// server's answer.
+// server's answer, and when the scores did not go out, why, in the language
+// of the menu. The panels close in every case.
 class SendScoresToAServer : public WindowTest {
  protected:
   void SetUp() override {
     work.write("data/score.dat", "1650\r\n2550\r\n");
     win = std::make_unique<app::MainWindow>(rec.services(), "tiberlund");
     win->create();
-  }
-  // Sends the scores to the server at the port; the note shown afterwards.
-  std::string sendTo(const std::string& port) {
     clickOn("Cross");
+  }
+  // Sends the scores from those texts; the note shown afterwards.
+  std::string send(const std::string& mail, const std::string& server, bool english = false,
+                   bool checked = true) {
+    clickOn(english ? "Image2" : "Image1");
     clickOn("hiskore");
     clickOn("Image21");
-    form().get<ui::EditBox>("mail").setText("peg@example.org");
-    form().get<ui::EditBox>("smtp").setText("127.0.0.1:" + port);
+    form().get<ui::EditBox>("mail").setText(mail);
+    form().get<ui::EditBox>("smtp").setText(server);
+    form().get<ui::CheckBox>("trianglecheck").setChecked(checked);
+    form().get<ui::CheckBox>("crosscheck").setChecked(checked);
     clickOn("send");
     EXPECT_FALSE(c("sendonline").visible());
     EXPECT_FALSE(c("best").visible());
     EXPECT_FALSE(rec.cursors.busy);
     return lastNote();
   }
+  std::string sendTo(const std::string& port, bool english = false) {
+    return send("peg@example.org", "127.0.0.1:" + port, english);
+  }
 };
 
 TEST_F(SendScoresToAServer, ANoteTellsWhetherTheServerTookTheMessage) {
-  {
-    SCOPED_TRACE("a server that takes it, then nobody listening there");
-    smtp_test::TempDir dir;
-    ASSERT_TRUE(dir.ok());
-    smtp_test::RecordingServer server(dir.path());
-    ASSERT_FALSE(server.port().empty()) << server.log();
-    EXPECT_EQ(sendTo(server.port()), "Skóre odesláno");
-    server.stop();
-    EXPECT_EQ(server.messages().size(), 1u) << server.log();
-    EXPECT_EQ(sendTo(server.port()), "Skóre se nepodařilo odeslat");
-  }
-  {
-    SCOPED_TRACE("a server that refuses the recipient");
-    smtp_test::TempDir dir;
-    ASSERT_TRUE(dir.ok());
-    smtp_test::RecordingServer server(dir.path(), smtp_test::RecordingServer::Mode::Refuse);
-    ASSERT_FALSE(server.port().empty()) << server.log();
-    EXPECT_EQ(sendTo(server.port()), "Skóre se nepodařilo odeslat");
-    server.stop();
-    EXPECT_TRUE(server.messages().empty()) << server.log();
-  }
+  smtp_test::TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  smtp_test::RecordingServer server(dir.path());
+  ASSERT_FALSE(server.port().empty()) << server.log();
+  EXPECT_EQ(sendTo(server.port()), "Skóre odesláno");
+  EXPECT_EQ(sendTo(server.port(), true), "Scores sent");
+  server.stop();
+  EXPECT_EQ(server.messages().size(), 2u) << server.log();
   EXPECT_TRUE(rec.errors.shown.empty());
+}
+
+TEST_F(SendScoresToAServer, EachFailureTellsItsReasonInBothLanguages) {
+  smtp_test::TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  smtp_test::RecordingServer refusing(dir.path(), smtp_test::RecordingServer::Mode::Refuse);
+  ASSERT_FALSE(refusing.port().empty()) << refusing.log();
+  ScriptedHangUp hangingUp;
+  ASSERT_GT(hangingUp.port(), 0);
+  std::string nobody;  // a port where nobody listens any more
+  {
+    ScriptedHangUp gone;
+    nobody = std::to_string(gone.port());
+  }
+  const std::string refuser = "127.0.0.1:" + refusing.port();
+  const std::string hangs = "127.0.0.1:" + std::to_string(hangingUp.port());
+  const std::string address = "peg@example.org";
+  struct Case {
+    const char* what;
+    std::string mail, server;
+    bool checked;
+    const char* czech;
+    const char* english;
+  };
+  const Case cases[] = {
+      {"no box checked", address, refuser, false, "nic není vybráno", "nothing chosen to send"},
+      {"the sample e-mail", scores::kMailSample, refuser, true, "e-mail je jen ukázka",
+       "the e-mail is the sample"},
+      {"the sample server", address, scores::serverSample(), true, "server je jen ukázka",
+       "the server is the sample"},
+      {"no address", "peg", refuser, true, "neplatná e-mailová adresa",
+       "not a valid e-mail address"},
+      {"no port", address, "127.0.0.1:70000", true, "neplatný server", "not a valid server"},
+      {"nobody listens", address, "127.0.0.1:" + nobody, true, "server je nedostupný",
+       "the server cannot be reached"},
+      {"the recipient refused", address, refuser, true, "server odmítl (kód 550)",
+       "the server refused (code 550)"},
+      {"the server hangs up after its greeting", address, hangs, true, "server ukončil spojení",
+       "the server hung up"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    EXPECT_EQ(send(k.mail, k.server, false, k.checked),
+              std::string("Skóre se nepodařilo odeslat:\n") + k.czech);
+    EXPECT_EQ(send(k.mail, k.server, true, k.checked),
+              std::string("Scores not sent:\n") + k.english);
+  }
+  refusing.stop();
+  EXPECT_TRUE(refusing.messages().empty()) << refusing.log();
+  EXPECT_TRUE(rec.errors.shown.empty());
+}
+
+// The reasons no server on loopback shows quickly: the words of the note.
+TEST(NotSentNote, SaysTheRestOfTheReasons) {
+  using scores::NotSent;
+  struct Case {
+    NotSent why;
+    const char* czech;
+    const char* english;
+  };
+  const Case cases[] = {
+      {NotSent::Stopped, "Skóre se nepodařilo odeslat", "Scores not sent"},
+      {NotSent::NoAnswer, "Skóre se nepodařilo odeslat:\nserver neodpověděl včas",
+       "Scores not sent:\nno answer in time"},
+      {NotSent::Garbled, "Skóre se nepodařilo odeslat:\nnesrozumitelná odpověď",
+       "Scores not sent:\na reply that makes no sense"},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(scores::notSentNote(k.why, 0, true), k.czech);
+    EXPECT_EQ(scores::notSentNote(k.why, 0, false), k.english);
+  }
 }
 
 // The sending form's boxes as the window makes them: typing into a box that
@@ -375,7 +494,8 @@ TEST_F(SendScores, OpeningThePanelChecksBothBoxesAgain) {
 TEST_F(SendScores, TheQuestionMarkOpensTheManualBesideTheProgram) {
   clickOn("Image27");
   EXPECT_EQ(rec.opener.opened,
-            std::vector<std::string>{"file://" + std::filesystem::current_path().string() + "/Manual.html"});
+            std::vector<std::string>{"file://" + std::filesystem::current_path().string() +
+                                     "/Manual.html"});
   EXPECT_TRUE(c("sendonline").visible());
   EXPECT_TRUE(sent.empty());
 }

@@ -4,14 +4,13 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
@@ -33,6 +32,9 @@ namespace {
 using namespace std::chrono_literals;
 using scores::ReplyParser;
 using scores::SmtpOptions;
+using scores::SmtpOutcome;
+using End = scores::SmtpOutcome::End;
+const SmtpOutcome kAccepted{End::Accepted};
 
 // ---------------------------------------------------------------------------
 // A scripted server: one thread, listening sockets on loopback, a reply
@@ -253,8 +255,8 @@ class ScriptedServer {
   int connections_ = 0;
 };
 
-const std::vector<std::string> kLines = {"From: mail", "Subject: x", "", ".", ".hidden", "..two",
-                                         "body", ""};
+const std::vector<std::string> kLines = {"From: mail", "Subject: x", "",     ".",
+                                         ".hidden",    "..two",      "body", ""};
 const char kStuffed[] =
     "From: mail\r\nSubject: x\r\n\r\n..\r\n..hidden\r\n...two\r\nbody\r\n\r\n.\r\n";
 
@@ -275,7 +277,7 @@ TEST(SmtpClient, FollowsTheScriptedServer) {
   struct Case {
     std::string name;
     Script script;
-    bool accepted;
+    SmtpOutcome outcome;
     std::vector<std::string> commands;
     std::string data = "";
     std::chrono::milliseconds lineTimeout = 10s;
@@ -284,21 +286,21 @@ TEST(SmtpClient, FollowsTheScriptedServer) {
   const std::vector<Case> cases = {
       {"whole exchange, two recipients, dot-stuffed body",
        {},
-       true,
+       kAccepted,
        {ehlo, mailSized, rcptA, rcptB, "DATA", "QUIT"},
        kStuffed},
       {"EHLO refused, HELO accepted, no SIZE without EHLO",
        {{"EHLO", say("502 not here\r\n")}},
-       true,
+       kAccepted,
        {ehlo, helo, mail, rcptA, rcptB, "DATA", "QUIT"},
        kStuffed},
       {"EHLO and HELO refused: no QUIT",
        {{"EHLO", say("502 not here\r\n")}, {"HELO", say("550 go away\r\n")}},
-       false,
+       {End::Refused, 550},
        {ehlo, helo}},
       {"SIZE not listed",
        {{"EHLO", say("250-scripted\r\n250-8BITMIME\r\n250 HELP\r\n")}},
-       true,
+       kAccepted,
        {ehlo, mail, rcptA, rcptB, "DATA", "QUIT"},
        kStuffed},
       {"multi-line replies everywhere, EHLO 259, size keyword in lower case",
@@ -306,53 +308,62 @@ TEST(SmtpClient, FollowsTheScriptedServer) {
         {"EHLO", say("259-scripted\r\n259 size 100\r\n")},
         {"MAIL", say("250-fine\r\n250 really\r\n")},
         {"body", say("250-taken\r\n250 queued\r\n")}},
-       true,
+       kAccepted,
        {ehlo, mailSized, rcptA, rcptB, "DATA", "QUIT"},
        kStuffed},
       {"MAIL refused: QUIT still sent",
        {{"MAIL", say("451 try later\r\n")}},
-       false,
+       {End::Refused, 451},
        {ehlo, mailSized, "QUIT"}},
       {"first RCPT refused: no second RCPT, QUIT still sent",
        {{"RCPT", say("550 no such user\r\n")}},
-       false,
+       {End::Refused, 550},
        {ehlo, mailSized, rcptA, "QUIT"}},
       {"DATA refused: no body, QUIT still sent",
        {{"DATA", say("554 no\r\n")}},
-       false,
+       {End::Refused, 554},
        {ehlo, mailSized, rcptA, rcptB, "DATA", "QUIT"}},
       {"message refused after the final dot",
        {{"body", say("552 too big\r\n")}},
-       false,
+       {End::Refused, 552},
        {ehlo, mailSized, rcptA, rcptB, "DATA", "QUIT"},
        kStuffed},
       {"greeting other than 220: nothing sent",
        {{"greeting", say("554 busy\r\n")}},
-       false,
+       {End::Refused, 554},
        {}},
       {"reply lines arrive slowly, each within the limit",
        {{"EHLO", drip({"250-scr", "ipted\r\n", "250-SIZE 100\r\n", "250 HELP\r\n"}, 600ms)}},
-       true,
+       kAccepted,
        {ehlo, mailSized, rcptA, rcptB, "DATA", "QUIT"},
        kStuffed,
        1500ms},
-      {"reply never comes: no HELO, no QUIT", {{"EHLO", stall()}}, false, {ehlo}, "", 200ms},
+      {"reply never comes: no HELO, no QUIT",
+       {{"EHLO", stall()}},
+       {End::NoAnswer},
+       {ehlo},
+       "",
+       200ms},
       {"connection dropped mid-reply",
        {{"MAIL", hangUpAfter("250-first line\r\n250-sec")}},
-       false,
+       {End::BrokenOff},
        {ehlo, mailSized}},
-      {"flood of bytes without a line end", {{"greeting", flood("220 ")}}, false, {}},
-      {"reply line longer than the limit", {{"EHLO", say(longLine)}}, false, {ehlo}},
-      {"garbage instead of a reply: no HELO", {{"EHLO", say("hello there\r\n")}}, false, {ehlo}},
+      {"flood of bytes without a line end", {{"greeting", flood("220 ")}}, {End::Garbled}, {}},
+      {"reply line longer than the limit", {{"EHLO", say(longLine)}}, {End::Garbled}, {ehlo}},
+      {"garbage instead of a reply: no HELO",
+       {{"EHLO", say("hello there\r\n")}},
+       {End::Garbled},
+       {ehlo}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedServer server(c.script);
     ASSERT_TRUE(server.ok());
-    const bool accepted =
+    const SmtpOutcome outcome =
         scores::smtpSend("Pegfan <peg@example.org>", "a@example.org, Boss <b@example.org>",
-                         "127.0.0.1:" + server.portText(), kLines, "", "", testOptions(c.lineTimeout));
-    EXPECT_EQ(accepted, c.accepted);
+                         "127.0.0.1:" + server.portText(), kLines, testOptions(c.lineTimeout));
+    EXPECT_EQ(outcome.end, c.outcome.end);
+    EXPECT_EQ(outcome.code, c.outcome.code);
     EXPECT_EQ(server.commands(), c.commands);
     EXPECT_EQ(server.data(), c.data);
     EXPECT_EQ(server.connections(), 1);
@@ -365,7 +376,9 @@ TEST(SmtpClient, RefusesUnsafeTextsWithoutConnecting) {
   const std::string at = "127.0.0.1:" + server.portText();
   struct Case {
     std::string sender, recipients, serverText, localName;
+    End end = End::BadAddress;  // or the server text (or the local name) is at fault
   };
+  const End badServer = End::BadServer;
   const Case cases[] = {
       {"peg@example.org\r\nRSET", "a@example.org", at, "tester"},
       {"Peg <peg@example.org\r\nRSET>", "a@example.org", at, "tester"},
@@ -374,15 +387,18 @@ TEST(SmtpClient, RefusesUnsafeTextsWithoutConnecting) {
       {"peg@example.org", "a@example.org\r\nDATA", at, "tester"},
       {"peg@example.org", "a@example.org, b@exa\tmple.org", at, "tester"},
       {"peg@example.org", "", at, "tester"},
-      {"peg@example.org", "a@example.org", "127.0.0.1\r\nEHLO x:" + server.portText(), "tester"},
-      {"peg@example.org", "a@example.org", "127.0.0.1\r\n:" + server.portText(), "tester"},
-      {"peg@example.org", "a@example.org", ":" + server.portText(), "tester"},
-      {"peg@example.org", "a@example.org", at, "tester\r\nMAIL FROM:<x>"},
-      {"peg@example.org", "a@example.org", "127.0.0.1:0", "tester"},
-      {"peg@example.org", "a@example.org", "127.0.0.1:70000", "tester"},
-      {"peg@example.org", "a@example.org", "127.0.0.1:abc", "tester"},
-      {"peg@example.org", "a@example.org", "127.0.0.1:-25", "tester"},
-      {"peg@example.org", "a@example.org", "127.0.0.1:" + server.portText() + "x", "tester"},
+      {"peg@example.org", "a@example.org", "127.0.0.1\r\nEHLO x:" + server.portText(), "tester",
+       badServer},
+      {"peg@example.org", "a@example.org", "127.0.0.1\r\n:" + server.portText(), "tester",
+       badServer},
+      {"peg@example.org", "a@example.org", ":" + server.portText(), "tester", badServer},
+      {"peg@example.org", "a@example.org", at, "tester\r\nMAIL FROM:<x>", badServer},
+      {"peg@example.org", "a@example.org", "127.0.0.1:0", "tester", badServer},
+      {"peg@example.org", "a@example.org", "127.0.0.1:70000", "tester", badServer},
+      {"peg@example.org", "a@example.org", "127.0.0.1:abc", "tester", badServer},
+      {"peg@example.org", "a@example.org", "127.0.0.1:-25", "tester", badServer},
+      {"peg@example.org", "a@example.org", "127.0.0.1:" + server.portText() + "x", "tester",
+       badServer},
       // ESMTP parameters smuggled in through the address.
       {"a@b.c> BODY=8BITMIME NOTIFY=NEVER", "a@example.org", at, "tester"},
       {"Peg <a@b.c SIZE=1>", "a@example.org", at, "tester"},
@@ -393,7 +409,7 @@ TEST(SmtpClient, RefusesUnsafeTextsWithoutConnecting) {
   for (const auto& c : cases) {
     SmtpOptions options = testOptions();
     options.localHostName = c.localName;
-    EXPECT_FALSE(scores::smtpSend(c.sender, c.recipients, c.serverText, kLines, "", "", options))
+    EXPECT_EQ(scores::smtpSend(c.sender, c.recipients, c.serverText, kLines, options).end, c.end)
         << c.sender << " | " << c.recipients << " | " << c.serverText;
   }
   EXPECT_EQ(server.connections(), 0);
@@ -406,14 +422,34 @@ TEST(SmtpEnvelope, AcceptsOnlyAddressesOfRfc5321) {
         "peg@[192.0.2.1]", "peg@[IPv6:2001:db8::1]", "peg@localhost", "peg@a-b.example"}) {
     EXPECT_TRUE(scores::isEnvelopeAddress(good)) << good;
   }
-  for (const char* bad :
-       {"", "peg", "@example.org", "peg@", "a@b.c> BODY=8BITMIME NOTIFY=NEVER", "a@b.c>",
-        "<a@b.c", "john doe@example.org", "peg@exam ple.org", "peg\t@example.org",
-        "peg@example.org\r\n", "\"a>b\"@example.org", "\"a<b\"@example.org",
-        ".peg@example.org", "peg.@example.org", "pe..g@example.org", "peg@example..org",
-        "peg@-example.org", "peg@example-.org", "peg@exa_mple.org", "p(e)g@example.org",
-        "pég@example.cz", "peg@příklad.cz", "\"unclosed@example.org", "peg@[192.0.2.1",
-        "peg@[300.0.2.1]", "peg@[a[b]", "\"a\x7f\"@example.org"}) {
+  for (const char* bad : {"",
+                          "peg",
+                          "@example.org",
+                          "peg@",
+                          "a@b.c> BODY=8BITMIME NOTIFY=NEVER",
+                          "a@b.c>",
+                          "<a@b.c",
+                          "john doe@example.org",
+                          "peg@exam ple.org",
+                          "peg\t@example.org",
+                          "peg@example.org\r\n",
+                          "\"a>b\"@example.org",
+                          "\"a<b\"@example.org",
+                          ".peg@example.org",
+                          "peg.@example.org",
+                          "pe..g@example.org",
+                          "peg@example..org",
+                          "peg@-example.org",
+                          "peg@example-.org",
+                          "peg@exa_mple.org",
+                          "p(e)g@example.org",
+                          "pég@example.cz",
+                          "peg@příklad.cz",
+                          "\"unclosed@example.org",
+                          "peg@[192.0.2.1",
+                          "peg@[300.0.2.1]",
+                          "peg@[a[b]",
+                          "\"a\x7f\"@example.org"}) {
     EXPECT_FALSE(scores::isEnvelopeAddress(bad)) << bad;
   }
 }
@@ -436,12 +472,12 @@ TEST(SmtpClient, TheWholeExchangeEndsAtItsBound) {
   ASSERT_TRUE(server.ok());
   SmtpOptions options = testOptions(2s);
   options.totalTimeout = 500ms;
-  bool accepted = true;
+  SmtpOutcome outcome;
   const auto took = timeOf([&] {
-    accepted = scores::smtpSend("peg@example.org", "a@example.org", "127.0.0.1:" + server.portText(),
-                                kLines, "", "", options);
+    outcome = scores::smtpSend("peg@example.org", "a@example.org", "127.0.0.1:" + server.portText(),
+                               kLines, options);
   });
-  EXPECT_FALSE(accepted);
+  EXPECT_EQ(outcome.end, End::NoAnswer);
   EXPECT_LT(took, 4s);
   EXPECT_EQ(server.commands(), std::vector<std::string>{"EHLO tester.example"});
 }
@@ -465,12 +501,12 @@ TEST(SmtpClient, AHostNameLookupThatHangsIsLeftAtTheBound) {
     gate->changed.notify_all();
     return EAI_AGAIN;
   };
-  bool accepted = true;
+  SmtpOutcome outcome;
   const auto took = timeOf([&] {
-    accepted = scores::smtpSend("peg@example.org", "a@example.org", "slow.example:25", kLines, "",
-                                "", options);
+    outcome =
+        scores::smtpSend("peg@example.org", "a@example.org", "slow.example:25", kLines, options);
   });
-  EXPECT_FALSE(accepted);
+  EXPECT_EQ(outcome.end, End::Unreachable);
   EXPECT_LT(took, 10s);
   // Let the abandoned lookup finish before the test ends.
   std::unique_lock<std::mutex> lock(gate->mutex);
@@ -494,21 +530,23 @@ TEST(SmtpClient, ACancelEndsTheExchangeAtOnce) {
     const std::uint64_t one = 1;
     EXPECT_EQ(::write(cancel, &one, sizeof one), static_cast<ssize_t>(sizeof one));
   });
-  bool accepted = true;
+  SmtpOutcome outcome;
   const auto took = timeOf([&] {
-    accepted = scores::smtpSend("peg@example.org", "a@example.org", "127.0.0.1:" + server.portText(),
-                                kLines, "", "", options);
+    outcome = scores::smtpSend("peg@example.org", "a@example.org", "127.0.0.1:" + server.portText(),
+                               kLines, options);
   });
   canceller.join();
-  EXPECT_FALSE(accepted);
+  EXPECT_EQ(outcome.end, End::Cancelled);
   EXPECT_LT(took, 10s);
   EXPECT_EQ(server.commands(), std::vector<std::string>{"EHLO tester.example"});  // no QUIT
 
   // Cancelled before it starts: no connection at all.
   ScriptedServer untouched({});
   ASSERT_TRUE(untouched.ok());
-  EXPECT_FALSE(scores::smtpSend("peg@example.org", "a@example.org",
-                                "127.0.0.1:" + untouched.portText(), kLines, "", "", options));
+  EXPECT_EQ(scores::smtpSend("peg@example.org", "a@example.org",
+                             "127.0.0.1:" + untouched.portText(), kLines, options)
+                .end,
+            End::Cancelled);
   EXPECT_EQ(untouched.connections(), 0);
   ::close(cancel);
 }
@@ -520,8 +558,10 @@ TEST(SmtpClient, FailsWhenNobodyListens) {
     ASSERT_TRUE(closed.ok());
     port = std::stoi(closed.portText());
   }
-  EXPECT_FALSE(scores::smtpSend("peg@example.org", "a@example.org",
-                                "127.0.0.1:" + std::to_string(port), kLines, "", "", testOptions()));
+  EXPECT_EQ(scores::smtpSend("peg@example.org", "a@example.org",
+                             "127.0.0.1:" + std::to_string(port), kLines, testOptions())
+                .end,
+            End::Unreachable);
 }
 
 TEST(SmtpClient, ReachesAnIpv6OnlyServerThroughAHostName) {
@@ -546,7 +586,8 @@ TEST(SmtpClient, ReachesAnIpv6OnlyServerThroughAHostName) {
   ScriptedServer server({}, {"::1"});
   if (!server.ok()) GTEST_SKIP() << "cannot listen on ::1 here";
   EXPECT_TRUE(scores::smtpSend("peg@example.org", "a@example.org", name + ":" + server.portText(),
-                               kLines, "", "", testOptions()));
+                               kLines, testOptions())
+                  .accepted());
   EXPECT_EQ(server.data(), kStuffed);
 }
 
@@ -563,14 +604,16 @@ TEST(SmtpClient, DeliversOneMessageToARealServer) {
 
   const std::string subject =
       *scores::scoreSubject(true, true, "Řehoř", "1650", "2550", "Řehoř <rehor@example.cz>");
-  const auto lines = scores::composeMessage("scores@quillon-games.example.org", subject, 1700000000);
+  const auto lines =
+      scores::composeMessage("scores@quillon-games.example.org", subject, 1700000000);
   std::string bytes;
   for (const auto& line : lines) bytes += line + "\r\n";
 
   SmtpOptions options;  // the local host name from the system
   options.lineTimeout = 30s;
   EXPECT_TRUE(scores::smtpSend("Řehoř <rehor@example.cz>", "scores@quillon-games.example.org",
-                               " 127.0.0.1 : " + server.port() + " ", lines, "", "", options));
+                               " 127.0.0.1 : " + server.port() + " ", lines, options)
+                  .accepted());
   server.stop();
 
   const auto messages = server.messages();
@@ -632,8 +675,8 @@ TEST(SmtpPort, AcceptsOnlyDecimalNumbersFrom1To65535) {
   for (const char* good : {"1", "25", "025", "2525", "65535"}) {
     EXPECT_TRUE(scores::isValidPort(good)) << good;
   }
-  for (const char* bad : {"", "0", "00000", "65536", "70000", "123456", "abc", "-25", "+25", "2 5",
-                          "25x", "0x19"}) {
+  for (const char* bad :
+       {"", "0", "00000", "65536", "70000", "123456", "abc", "-25", "+25", "2 5", "25x", "0x19"}) {
     EXPECT_FALSE(scores::isValidPort(bad)) << bad;
   }
 }
@@ -667,8 +710,8 @@ TEST(ReplyParser, SplitsRepliesTheSameWayWhateverTheChunks) {
     EXPECT_EQ(replies[0].code, 220);
     EXPECT_EQ(replies[0].lines, std::vector<std::string>{"ready"});
     EXPECT_EQ(replies[1].code, 250);
-    EXPECT_EQ(replies[1].lines, (std::vector<std::string>{"first", "code of the first line counts",
-                                                          "last"}));
+    EXPECT_EQ(replies[1].lines,
+              (std::vector<std::string>{"first", "code of the first line counts", "last"}));
     EXPECT_EQ(replies[2].code, 354);
     EXPECT_EQ(replies[2].lines, std::vector<std::string>{""});
     EXPECT_EQ(replies[3].code, 221);

@@ -336,7 +336,9 @@ TEST_F(SpeechTest, EveryClickableControlHasANameAndTheseAreThem) {
       {"uloz", "Uložit aktuální skóre", "Save current score", Language::Czech},
       {"back2", "Krok zpět", "Move back", Language::Czech},
       {"Image23", "Zavřít", "Close", Language::Czech},
-      {"Image26", "Zavřít", "Close", Language::Czech},
+      // The two close pictures 28 px apart: each says what it closes.
+      {"Image20", "Zavřít nejlepší skóre", "Close the best scores", Language::Czech},
+      {"Image26", "Zavřít odesílání", "Close the sending form", Language::Czech},
       {"Image16", "Trojúhelník", "Triangle", Language::Czech},
       {"Image15", "Kříž", "Cross", Language::Czech},
       {"saveok", "Uložit skóre", "Store the score", Language::Czech},

@@ -289,6 +289,7 @@ void Painter::draw(const ui::Form& form, const SDL_Rect& area) {
 void Painter::drawTree(const ui::Control& parent, const SDL_Rect& clip) {
   forEachShown(parent, clip,
                [&](const ui::Control& c, const SDL_Rect& box, const SDL_Rect& inside) {
+                 if (lifted(c)) return false;
                  // Nothing of one outside what is drawn now: all of it lies inside its box.
                  SDL_Rect d = device(inside);
                  if (!SDL_HasIntersection(&d, &area_)) return false;
@@ -433,6 +434,10 @@ void Painter::drawOverlay() {
   if (dragged_) {
     const SDL_Rect box = draggedBox();
     setClip(box);
+    if (carried_)
+      drawControl(*carried_, {box.x + carried_->windowLeft() - dragged_->windowLeft(),
+                              box.y + carried_->windowTop() - dragged_->windowTop(),
+                              carried_->width(), carried_->height()});
     drawControl(*dragged_, box);
   }
   if (ring_.shows()) {
@@ -455,6 +460,7 @@ std::string Painter::look(const ui::Control& c) {
 
 void Painter::markTree(const ui::Control& parent, const SDL_Rect& clip, std::vector<Mark>& out) {
   forEachShown(parent, clip, [&](const ui::Control& c, const SDL_Rect&, const SDL_Rect& inside) {
+    if (lifted(c)) return false;  // its place shows what lies under it
     out.push_back({&c, inside, look(c)});
     return true;
   });
@@ -470,7 +476,8 @@ std::vector<Painter::Mark> Painter::marks(const ui::Form& form) {
   markTree(form, all, out);
   if (dragged_)
     out.push_back({&kDraggedMark, intersect(draggedBox(), all),
-                   std::to_string(reinterpret_cast<std::uintptr_t>(dragged_)) + look(*dragged_)});
+                   std::to_string(reinterpret_cast<std::uintptr_t>(dragged_)) + look(*dragged_) +
+                       (carried_ ? look(*carried_) : std::string())});
   if (ring_.shows()) {
     std::string shape;
     put(shape, ring_.radius);

@@ -91,10 +91,14 @@ class Painter {
   void setRing(const ui::Overlay::Ring& ring) { ring_ = ring; }
   // A control drawn once more, over the controls, from the next draw on:
   // the picture of the control being dragged, with its upper-left corner at
-  // (left, top) in window pixels. nullptr: none.
-  void setDragged(const ui::Control* control, int left = 0, int top = 0) {
+  // (left, top) in window pixels. nullptr: none. With `carried` (the peg
+  // under a dragged mark) that control is drawn there too, under it, and
+  // neither is drawn at its own place meanwhile.
+  void setDragged(const ui::Control* control, int left = 0, int top = 0,
+                  const ui::Control* carried = nullptr) {
     dragged_ = control;
     draggedAt_ = {left, top};
+    carried_ = control ? carried : nullptr;
   }
 
  private:
@@ -166,6 +170,10 @@ class Painter {
   ui::Overlay::Ring ring_;
   std::string note_;
   const ui::Control* dragged_ = nullptr;
+  const ui::Control* carried_ = nullptr;
+  // Whether `c` is drawn elsewhere than at its place: a dragged mark and the
+  // peg it carries.
+  bool lifted(const ui::Control& c) const { return carried_ && (&c == carried_ || &c == dragged_); }
   SDL_Point draggedAt_{0, 0};
   std::vector<Mark> shown_;
   bool everything_ = true;  // changes() tells the whole window

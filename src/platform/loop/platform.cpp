@@ -5,11 +5,14 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "platform/loop/error_box.h"
 #include "platform/loop/platform_impl.h"
@@ -51,7 +54,62 @@ bool waitForEvent(SDL_Event& ev, std::int64_t t) {
              : SDL_WaitEventTimeout(&ev, static_cast<int>(std::min<std::int64_t>(t, INT_MAX))) != 0;
 }
 
+// Once the window has gone the program only lets go of what it holds: the
+// sound's last fade and its device, the speech service's and the session
+// bus's connections, SDL. A sound server or a bus that takes its time over
+// that must not keep the program (and its sound device) for a second or
+// more after the player closed it: this long after the window went, the
+// process ends, with whatever is still unfinished. Nothing is lost: the
+// score file is written whole when the store button is clicked, never at
+// the end.
+constexpr auto kEndingAfterWindow = std::chrono::milliseconds(120);
+
+// Set and not empty.
+const char* named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value ? value : nullptr;
+}
+
+// Why no display opened, naming what the environment named.
+std::string noDisplay() {
+  const char* x = named("DISPLAY");
+  const char* wayland = named("WAYLAND_DISPLAY");
+  if (!x && !wayland) return "no X11 or Wayland display (DISPLAY and WAYLAND_DISPLAY are not set)";
+  std::string why;
+  if (x) why = "cannot open the X display \"" + std::string(x) + "\" (DISPLAY)";
+  if (wayland)
+    why += (why.empty() ? "cannot open the Wayland display \"" : ", nor the Wayland display \"") +
+           std::string(wayland) + "\" (WAYLAND_DISPLAY)";
+  return why;
+}
+
+// Without WAYLAND_DISPLAY, WAYLAND_SOCKET and XDG_RUNTIME_DIR no Wayland
+// display can be found, and SDL's look for one only has libwayland print
+// that XDG_RUNTIME_DIR is invalid: only X11 is tried then.
+void onlyX11WhenNoWaylandCanBe() {
+  if (named("SDL_VIDEODRIVER") || named("WAYLAND_DISPLAY") || named("WAYLAND_SOCKET") ||
+      named("XDG_RUNTIME_DIR"))
+    return;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+}
+
 }  // namespace
+
+void endSoonAfterTheWindow() {
+  FrameTrace().line("phase:closed");
+  try {
+    std::thread([] {
+      std::this_thread::sleep_for(kEndingAfterWindow);
+      // Only the program's own streams: a helper thread of a library may
+      // hold the lock of one of its own for good (waiting on a service that
+      // never answers), and flushing every stream would wait for it.
+      std::fflush(stdout);
+      std::_Exit(0);
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the program ends when its cleaning up is done.
+  }
+}
 
 std::int64_t waitUntil(std::int64_t wait, std::int64_t due) {
   if (due < 0) return wait;
@@ -107,7 +165,7 @@ void Platform::Impl::draw() {
   tips.hideIfGone();
   painter->setRing(overlay.ring());
   if (auto dragged = controlDrag ? controlDrag->picture() : std::nullopt)
-    painter->setDragged(dragged->control, dragged->left, dragged->top);
+    painter->setDragged(dragged->control, dragged->left, dragged->top, dragged->carried);
   else
     painter->setDragged(nullptr);
   window.present(*form, lost);  // only what changed, unless the window lost it
@@ -127,9 +185,10 @@ void Platform::Impl::drawIfNeeded() {
     repaint = true;
     if (trace.on()) {
       // One word, as every trace line's what: the note's text with "_" for
-      // its spaces (none: the note went).
+      // its spaces and "|" between its lines (none: the note went).
       std::string what = "note:" + overlay.note();
       std::replace(what.begin(), what.end(), ' ', '_');
+      std::replace(what.begin(), what.end(), '\n', '|');
       trace.line(what.c_str());
     }
   }
@@ -260,11 +319,12 @@ Platform::Platform(int windowWidth, int windowHeight) : impl_(std::make_unique<I
   // Before SDL's X11 driver starts: it chains its own handler to this one and
   // puts this one back when it ends, while it closes its connections.
   tolerateStaleX11Wakeups();
+  onlyX11WhenNoWaylandCanBe();
   {
     StartupEnvironment quickStart;
     BusesForSdl buses;  // a bus that does not answer must not hold the start
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-      std::string why = SDL_GetError();
+      std::string why = named("SDL_VIDEODRIVER") ? SDL_GetError() : noDisplay();
       SDL_Quit();
       throw StartupError("cannot open the display: " +
                          (why.empty() ? std::string("no video device") : why));
@@ -279,7 +339,7 @@ Platform::Platform(int windowWidth, int windowHeight) : impl_(std::make_unique<I
   if (driver && (!wanted || !*wanted) &&
       (std::string(driver) == "offscreen" || std::string(driver) == "dummy")) {
     SDL_Quit();
-    throw StartupError("cannot open the display: no X11 or Wayland display (is DISPLAY set?)");
+    throw StartupError("cannot open the display: " + noDisplay());
   }
   if (windowWidth > 0 && windowHeight > 0) impl_->pickScale(windowWidth, windowHeight);
   SDL_StopTextInput();
@@ -299,6 +359,7 @@ Platform::~Platform() {
   impl_.reset();         // the fonts close before SDL_ttf stops
   TTF_Quit();
   SDL_Quit();
+  FrameTrace().line("phase:ended");
 }
 
 ui::Services Platform::services() {

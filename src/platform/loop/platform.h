@@ -48,4 +48,10 @@ class Platform {
   std::unique_ptr<Impl> impl_;
 };
 
+// For the program once run() has returned (its window is gone): the process
+// ends at most 120 ms later, however long the letting go of the sound
+// device, the speech service, the session bus and SDL takes. With nothing
+// in the way it has ended by then of itself.
+void endSoonAfterTheWindow();
+
 }  // namespace platform

@@ -55,7 +55,6 @@ struct Platform::Impl {
   // or a window manager that never answers): the program says so and ends.
   WindowWatchdog shown{8};
   FontLibrary fonts;
-  XdgOpener opener;
   CursorControl cursors;
   SdlClipboard clipboard;
   ModalErrorBox errors{*this};
@@ -68,7 +67,10 @@ struct Platform::Impl {
                            [this] {
                              if (form) form->close();
                            },
-                           [this] { drawIfNeeded(); }}};
+                           [this] { drawIfNeeded(); },
+                           [this](int x, int y) -> const ui::Control* {
+                             return form ? form->hitTest(toWindow(x), toWindow(y)) : nullptr;
+                           }}};
 
   ui::Form* form = nullptr;
   // Device pixels per window pixel, chosen once at start.
@@ -93,6 +95,8 @@ struct Platform::Impl {
   TextEntry text;
   // Work of other threads for the window's thread.
   WindowPoster poster;
+  // What it could not open is told on the window's thread: after the poster.
+  XdgOpener opener{&poster};
   WindowOverlay overlay{[this] { repaint = true; }};
   // The voice; its answers are posted to the window's thread, so it goes
   // before the poster.

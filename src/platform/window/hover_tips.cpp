@@ -4,12 +4,25 @@
 
 #include "platform/window/wayland_frames.h"
 #include "platform/window/x11_window.h"
+#include "ui/controls.h"
+#include "ui/form.h"
 
 namespace platform {
 
 namespace {
 std::int64_t now() { return static_cast<std::int64_t>(SDL_GetTicks64()); }
 }  // namespace
+
+std::string HoverTips::tipText(const ui::Control* c) const {
+  if (!c) return {};
+  if (!c->hint().empty() || c->kind() != ui::Kind::Edit) return c->hint();
+  const auto& box = static_cast<const ui::EditBox&>(*c);
+  const int room = box.width() - 4 - ui::EditBox::kTextLeft - 2;
+  if (box.form().focused() == &box || box.text().empty() ||
+      fonts_.textWidth("", ui::EditBox::kFontPx, false, box.text()) <= room)
+    return {};
+  return box.text();
+}
 
 void HoverTips::moved(const ui::Control* c, SDL_Point at) {
   if (c != hover_) {
@@ -18,7 +31,7 @@ void HoverTips::moved(const ui::Control* c, SDL_Point at) {
     hide();
     due_ = -1;
   }
-  if (!shown_ && !suppressed_ && hover_ && !hover_->hint().empty()) {
+  if (!shown_ && !suppressed_ && !tipText(hover_).empty()) {
     at_ = at;
     due_ = now() + kTooltipDelayMs;  // the mouse must rest
   }
@@ -37,13 +50,13 @@ void HoverTips::left() {
 }
 
 void HoverTips::hideIfGone() {
-  if (shown_ && (!hover_ || !hover_->showing() || hover_->hint().empty())) hide();
+  if (shown_ && (!hover_ || !hover_->showing() || tipText(hover_).empty())) hide();
 }
 
 void HoverTips::showIfDue(SDL_Window* window, SDL_Point size) {
   if (due_ < 0 || now() < due_) return;
   due_ = -1;
-  if (hover_ && hover_->showing() && !hover_->hint().empty()) show(window, size, hover_->hint());
+  if (hover_ && hover_->showing() && !tipText(hover_).empty()) show(window, size, tipText(hover_));
 }
 
 void HoverTips::hide() {

@@ -20,7 +20,8 @@ inline constexpr std::int64_t kTooltipDelayMs = 600;
 
 class HoverTips {
  public:
-  HoverTips(FontLibrary& fonts, const FrameTrace& trace) : tipWindow_(fonts), trace_(trace) {}
+  HoverTips(FontLibrary& fonts, const FrameTrace& trace)
+      : fonts_(fonts), tipWindow_(fonts), trace_(trace) {}
 
   // The mouse at `at` (device pixels of the window), over control `c`
   // (nullptr: over none).
@@ -46,6 +47,10 @@ class HoverTips {
   void handle(const SDL_Event& event) { tipWindow_.handle(event); }
 
  private:
+  // What the control's tip says: its hint; for an edit box without one
+  // whose text does not fit in it (the server box's sample), that text.
+  std::string tipText(const ui::Control* c) const;
+  FontLibrary& fonts_;
   void show(SDL_Window* window, SDL_Point size, const std::string& text);
   void trace(const SDL_Rect& box) const;  // tells where the tip shows
   TooltipWindow tipWindow_;
