@@ -169,18 +169,15 @@ def other_output(checks):
     """The window dragged from an output of scale 2 onto one of scale 1 is
     drawn at 1 there, and plays on."""
     with Compositor(size=OUTPUT[2], scale=2) as wl:
-        wl.swaymsg("create_output")
-        wl.swaymsg("output", "HEADLESS-2", "mode", "1280x1024", "scale", "1", "position", "1280",
-                   "0")
-        extent = (2560, 1024)  # the layout of both outputs, which the pointer spans
+        wl.add_output((1280, 1024), scale=1)  # right of the first
         with Game(wl) as game:
             x, y = game._layout(SKIN)
-            wl.pointer.move(x, y, extent)
+            wl.move(x, y)
             time.sleep(0.1)
             wl.press(1)
             time.sleep(0.2)
             for i in range(1, 25):
-                wl.pointer.move(x + 50 * i, y, extent)
+                wl.move(x + 50 * i, y)
                 time.sleep(0.03)
             wl.release(1)
             moved = wait_for(lambda: game.locate()[0] >= 1280, timeout=5)
@@ -190,10 +187,7 @@ def other_output(checks):
             seen = game.wait_shows("welcome", (27, 23), box=(20, 20, 460, 120))
             checks.check("there it is drawn at factor 1, the pictures of 1x", seen >= 0.98,
                          f"{seen:.2f} of the 1x welcome picture")
-            cx, cy = game._layout(CROSS_ICON)
-            wl.pointer.move(cx, cy, extent)
-            wl.press(1)
-            wl.release(1)
+            game.click(CROSS_ICON)
             gone = wait_for(lambda: not game.shows("welcome", (27, 23), box=(20, 20, 460, 120),
                                                    share=0.3), timeout=5)
             checks.check("a click there still reaches the layout's controls", gone)
