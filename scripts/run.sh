@@ -3,7 +3,8 @@
 # starts: through its launcher, installed under the build tree, from the
 # player's own game directory ($XDG_DATA_HOME/tiberlund, by default
 # ~/.local/share/tiberlund), where the scores are kept between runs. The
-# checkout itself is never written. Needs a running X display (DISPLAY).
+# checkout itself is never written. Needs a running display: a Wayland
+# session (WAYLAND_DISPLAY) or an X display (DISPLAY).
 # What setup and the build print goes to a log in the build tree, shown when
 # they fail.
 set -euo pipefail
@@ -32,7 +33,7 @@ step "Building the game..." cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDeb
 step "" cmake --build "$BUILD" -j"$(nproc)" --target tiberlund
 step "" cmake --install "$BUILD" --prefix "$PWD/$BUILD/run"
 if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
-  echo "Built. No display to start it on: DISPLAY is not set (the game needs a running X display)." >&2
+  echo "Built. No display to start it on: neither WAYLAND_DISPLAY nor DISPLAY is set (the game needs a Wayland session or an X display)." >&2
   exit 1
 fi
 echo "Starting Tiberlund (its scores are kept in ${XDG_DATA_HOME:-$HOME/.local/share}/tiberlund)."
