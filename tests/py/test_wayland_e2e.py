@@ -193,6 +193,57 @@ def other_output(checks):
             checks.check("a click there still reaches the layout's controls", gone)
 
 
+# A resting place of the pointer over the welcome panel, and the trace's word
+# for the game's cursor at 2x (32 x 32 pixels at buffer scale 2).
+CURSOR_AT = (300, 300)
+CURSOR_2X = "cursor:picture:64x64@2"
+
+
+def over(under, argb, size):
+    """What a cursor of ARGB pixels shows over `under`. The X server holds the
+    2x cursor's pixels as SDL gives them, not premultiplied."""
+    out = under.copy()
+    px = out.load()
+    w, h = size
+    for y in range(h):
+        for x in range(w):
+            v = argb[y * w + x]
+            a, rgb = v >> 24, ((v >> 16) & 255, (v >> 8) & 255, v & 255)
+            px[x, y] = tuple((c * a + u * (255 - a) + 127) // 255 for c, u in zip(rgb, px[x, y]))
+    return out
+
+
+def cursor(checks):
+    """At 2x the game's own cursor shows at the X11 window's 2x cursor's
+    pixels, given to the compositor at buffer scale 2."""
+    with e2e_support.Run(scale=2, screen=(1920, 1200)) as run:
+        run.xdotool("mousemove", "--sync", str(run.origin[0] + CURSOR_AT[0] * 2),
+                    str(run.origin[1] + CURSOR_AT[1] * 2))
+        time.sleep(0.3)
+        w, h, hx, hy, argb = e2e_support.cursor_image(run.display)
+    with Compositor(size=OUTPUT[2], scale=2) as wl, \
+            Game(wl, env={"TIBERLUND_TRACE_FRAMES": "1"}) as game:
+        px, py = game._layout(CURSOR_AT)
+        region = (int(px) - hx // 2, int(py) - hy // 2, w // 2, h // 2)
+        wl.park()
+        time.sleep(0.3)
+        under = wl.screenshot(region)
+        game.move(CURSOR_AT)
+        wait_for(lambda: CURSOR_2X in game.stderr(), timeout=5)
+        time.sleep(0.3)
+        shown = wl.screenshot(region)
+        checks.check("2x: the game's cursor is given to the compositor at buffer scale 2",
+                     CURSOR_2X in game.stderr(),
+                     " ".join(line for line in game.stderr().split() if "cursor:" in line))
+        want = over(under, argb, (w, h)).tobytes()
+        got = shown.tobytes()
+        same = sum(abs(a - b) <= 3 for a, b in zip(got, want)) / max(len(want), 1)
+        changed = sum(a != b for a, b in zip(under.tobytes(), want)) / max(len(want), 1)
+        checks.check("2x: the cursor shows the X11 2x cursor's pixels",
+                     shown.size == (w, h) and same >= 0.995 and changed > 0.1,
+                     f"{w}x{h}, {same:.4f} of the values alike, {changed:.2f} drawn by it")
+
+
 TIP_FILL = (255, 255, 225)
 BOX_FACE = (212, 208, 200)
 
@@ -280,5 +331,5 @@ def no_window(checks):
 
 
 if __name__ == "__main__":
-    sys.exit(main([screens, whole_game, moved_by_skin, other_output, popups,
+    sys.exit(main([screens, whole_game, moved_by_skin, other_output, cursor, popups,
                    typing_and_selections, no_window], tools=("xdotool", "Xvfb", "wl-paste")))

@@ -46,8 +46,10 @@ struct WaylandGlobals::Registry {
   wl_shm* shm = nullptr;
   wl_compositor* compositor = nullptr;
   wl_subcompositor* subcompositor = nullptr;
+  wl_seat* seat = nullptr;
   std::vector<std::unique_ptr<Output>> outputs;
   bool wantOutputs = false;
+  bool wantSeat = false;
   int maxScale() const {
     int k = 0;
     for (const auto& o : outputs) k = std::max(k, o->scale);
@@ -72,6 +74,9 @@ struct WaylandGlobals::Registry {
           wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 4u)));
       wl_output_add_listener(o->output, &kOutputListener, o.get());
       r->outputs.push_back(std::move(o));
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && r->wantSeat && !r->seat) {
+      r->seat = static_cast<wl_seat*>(
+          wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 3u)));
     }
   }
   static void globalRemove(void*, wl_registry*, uint32_t) {}
@@ -86,11 +91,12 @@ struct WaylandGlobals::Registry {
     if (shm) wl_shm_destroy(shm);
     if (compositor) wl_compositor_destroy(compositor);
     if (subcompositor) wl_subcompositor_destroy(subcompositor);
+    if (seat) wl_seat_destroy(seat);
     if (registry) wl_registry_destroy(registry);
   }
 };
 
-std::unique_ptr<WaylandGlobals> WaylandGlobals::make(wl_display* display, bool outputs) {
+std::unique_ptr<WaylandGlobals> WaylandGlobals::make(wl_display* display, bool outputs, bool seat) {
   std::unique_ptr<WaylandGlobals> g(new WaylandGlobals);
   g->display = display;
   g->queue = wl_display_create_queue(display);
@@ -100,6 +106,7 @@ std::unique_ptr<WaylandGlobals> WaylandGlobals::make(wl_display* display, bool o
   wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), g->queue);
   g->registry = std::make_unique<Registry>();
   g->registry->wantOutputs = outputs;
+  g->registry->wantSeat = seat;
   g->registry->listen(wl_display_get_registry(wrapper));
   wl_proxy_wrapper_destroy(wrapper);
   // The globals, then what the outputs tell of themselves.
@@ -108,6 +115,7 @@ std::unique_ptr<WaylandGlobals> WaylandGlobals::make(wl_display* display, bool o
   g->shm = g->registry->shm;
   g->compositor = g->registry->compositor;
   g->subcompositor = g->registry->subcompositor;
+  g->seat = g->registry->seat;
   if (!g->shm || !g->compositor) return nullptr;
   return g;
 }
