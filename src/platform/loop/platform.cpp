@@ -259,7 +259,9 @@ Platform::Platform(int windowWidth, int windowHeight) : impl_(std::make_unique<I
   // A mouse-driven board game keeps no screen awake (and asking D-Bus to
   // inhibit the screen saver costs start-up time).
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  chooseVideoDriver();  // Wayland in a Wayland session, else X11
+  // Wayland in a Wayland session, else X11.
+  if (const std::string why = chooseVideoDriver(); !why.empty())
+    throw StartupError("cannot open the display: " + why);
   impl_->shown.arm("the display did not answer");
   // Before SDL's X11 driver starts: it chains its own handler to this one and
   // puts this one back when it ends, while it closes its connections.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -342,6 +343,22 @@ void WaylandFrames::show(const std::vector<SDL_Rect>& areas) {
   wl_display_flush(globals_->display);
   retired_.clear();  // the surface shows a buffer of the new factor now
   ++shown_;
+}
+
+bool waylandSeatOffered() {
+  const char* handed = std::getenv("WAYLAND_SOCKET");
+  if (handed && *handed) return true;
+  wl_display* d = wl_display_connect(nullptr);
+  if (!d) return true;
+  bool seat = true;
+  {
+    WaylandGlobals::Registry r;
+    r.wantSeat = true;
+    r.listen(wl_display_get_registry(d));
+    if (wl_display_roundtrip(d) >= 0) seat = r.seat != nullptr;
+  }
+  wl_display_disconnect(d);
+  return seat;
 }
 
 int waylandOutputScale() {

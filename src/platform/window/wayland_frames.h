@@ -140,5 +140,10 @@ class WaylandFrames {
 // The largest output scale of the compositor's outputs, asked over a short
 // connection of its own to $WAYLAND_DISPLAY; 0 when there is none.
 int waylandOutputScale();
+// Whether the compositor of $WAYLAND_DISPLAY offers a seat, asked so; true
+// where it cannot be asked (no compositor answers there: SDL finds that out
+// itself; or the compositor handed down a socket, WAYLAND_SOCKET, which only
+// one connection may take: SDL's).
+bool waylandSeatOffered();
 
 }  // namespace platform
