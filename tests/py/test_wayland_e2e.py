@@ -7,8 +7,13 @@ factor) wherever its shape says the skin is, and the output's own colour
 everywhere else: the outside is see-through. Clicks and a drag win a whole
 Triangle game and the score file is written; a press on the skin moves the
 window through the compositor, and dragged from an output of scale 2 onto one
-of scale 1 it is drawn there at factor 1; at factor 2 a tooltip shows and the error box
-shows over the game as a window of its own, and Return closes it; typed text
+of scale 1 it is drawn there at factor 1; at factors 2 and 3 the game's cursor shows the
+X11 cursor's pixels at that factor, given to the compositor at that buffer scale, and at 2
+the busy cursor (the theme's, at buffer scale 2) shows while a send lasts; at factor 2 a
+tooltip shows, one near the window's edge reaches beyond it, and the error box
+shows over the game as a window of its own, and Return closes it; V turns speech on (a
+stand-in speech server hears it and the jumps), an arrow shows the keyboard ring, the jumps
+sound (SDL's disk audio driver) and a dead end brings its note; typed text
 goes into the sending form, and selected text is the compositor's primary
 selection, Ctrl+X and Ctrl+V its clipboard's. The process
 maps nothing of a GL stack (no libGL, libEGL, Mesa's drivers or LLVM). With SDL_VIDEODRIVER=x11 and no X display the game says
@@ -196,10 +201,9 @@ def other_output(checks):
             checks.check("a click there still reaches the layout's controls", gone)
 
 
-# A resting place of the pointer over the welcome panel, and the trace's word
-# for the game's cursor at 2x (32 x 32 pixels at buffer scale 2).
+# A resting place of the pointer over the welcome panel, and the trace's words
+# for the busy cursor at 2x.
 CURSOR_AT = (300, 300)
-CURSOR_2X = "cursor:picture:64x64@2"
 BUSY_2X = re.compile(r"cursor:theme:(wait|watch):(\d+)x\2@2 ")
 
 
@@ -217,56 +221,68 @@ def over(under, argb, size):
     return out
 
 
-def cursor(checks):
-    """At 2x the game's own cursor shows at the X11 window's 2x cursor's
-    pixels, given to the compositor at buffer scale 2."""
-    with e2e_support.Run(scale=2, screen=(1920, 1200)) as run:
-        run.xdotool("mousemove", "--sync", str(run.origin[0] + CURSOR_AT[0] * 2),
-                    str(run.origin[1] + CURSOR_AT[1] * 2))
+def game_cursor(checks, k, then=None):
+    """At factor k the game's own cursor shows at the X11 window's cursor's
+    pixels at k, given to the compositor at buffer scale k; then
+    `then(wl, game, word)`, with the trace's word for that cursor."""
+    with e2e_support.Run(scale=k, screen=(1920, 1200) if k < 3 else (2400, 1600)) as run:
+        run.xdotool("mousemove", "--sync", str(run.origin[0] + CURSOR_AT[0] * k),
+                    str(run.origin[1] + CURSOR_AT[1] * k))
         time.sleep(0.3)
         w, h, hx, hy, argb = e2e_support.cursor_image(run.display)
-    with Compositor(size=OUTPUT[2], scale=2) as wl, \
+    word = f"cursor:picture:{w}x{h}@{k}"
+    with Compositor(size=(1280 * k, 1024 * k), scale=k) as wl, \
             Game(wl, env={"TIBERLUND_TRACE_FRAMES": "1"}) as game:
         px, py = game._layout(CURSOR_AT)
-        region = (int(px) - hx // 2, int(py) - hy // 2, w // 2, h // 2)
+        region = (int(px) - hx // k, int(py) - hy // k, w // k, h // k)
         wl.park()
         time.sleep(0.3)
         under = wl.screenshot(region)
         game.move(CURSOR_AT)
-        wait_for(lambda: CURSOR_2X in game.stderr(), timeout=5)
+        wait_for(lambda: word in game.stderr(), timeout=5)
         time.sleep(0.3)
         shown = wl.screenshot(region)
-        checks.check("2x: the game's cursor is given to the compositor at buffer scale 2",
-                     CURSOR_2X in game.stderr(),
+        checks.check(f"{k}x: the game's cursor is given to the compositor at buffer scale {k}",
+                     word in game.stderr(),
                      " ".join(line for line in game.stderr().split() if "cursor:" in line))
         want = over(under, argb, (w, h)).tobytes()
         got = shown.tobytes()
         same = sum(abs(a - b) <= 3 for a, b in zip(got, want)) / max(len(want), 1)
         changed = sum(a != b for a, b in zip(under.tobytes(), want)) / max(len(want), 1)
-        checks.check("2x: the cursor shows the X11 2x cursor's pixels",
+        checks.check(f"{k}x: the cursor shows the X11 {k}x cursor's pixels",
                      shown.size == (w, h) and same >= 0.995 and changed > 0.1,
                      f"{w}x{h}, {same:.4f} of the values alike, {changed:.2f} drawn by it")
+        if then:
+            then(wl, game, word)
 
-        # A send to a server that never answers: the busy cursor meanwhile.
-        from test_send_e2e import SEND, SilentServer, start_send
-        server = SilentServer()
-        try:
-            connected = start_send(game, server)
-            sx, sy = game._layout(SEND)
-            near = (int(sx) - 16, int(sy) - 16, 32, 32)
-            busy = wait_for(lambda: BUSY_2X.search(game.stderr()), timeout=5)
-            time.sleep(0.3)
-            during = wl.screenshot(near)
-            checks.check("2x: while a send lasts the theme's busy cursor is given at buffer "
-                         "scale 2", connected and busy, f"{busy and busy.group(0)}")
-            ours = game.stderr().count(CURSOR_2X)
-            server.stop()
-            back = wait_for(lambda: game.stderr().count(CURSOR_2X) > ours, timeout=10)
-            time.sleep(0.3)
-            checks.check("2x: then the game's own cursor again, and the busy one showed",
-                         back and wl.screenshot(near).tobytes() != during.tobytes())
-        finally:
-            server.stop()
+
+def busy_cursor(checks, wl, game, word):
+    """A send to a server that never answers: the busy cursor meanwhile, at
+    buffer scale 2, and the game's own again when the server hangs up."""
+    from test_send_e2e import SEND, SilentServer, start_send
+    server = SilentServer()
+    try:
+        connected = start_send(game, server)
+        sx, sy = game._layout(SEND)
+        near = (int(sx) - 16, int(sy) - 16, 32, 32)
+        busy = wait_for(lambda: BUSY_2X.search(game.stderr()), timeout=5)
+        time.sleep(0.3)
+        during = wl.screenshot(near)
+        checks.check("2x: while a send lasts the theme's busy cursor is given at buffer "
+                     "scale 2", connected and busy, f"{busy and busy.group(0)}")
+        ours = game.stderr().count(word)
+        server.stop()
+        back = wait_for(lambda: game.stderr().count(word) > ours, timeout=10)
+        time.sleep(0.3)
+        checks.check("2x: then the game's own cursor again, and the busy one showed",
+                     back and wl.screenshot(near).tobytes() != during.tobytes())
+    finally:
+        server.stop()
+
+
+def cursor(checks):
+    game_cursor(checks, 2, then=lambda wl, game, word: busy_cursor(checks, wl, game, word))
+    game_cursor(checks, 3)
 
 
 TIP_FILL = (255, 255, 225)
@@ -293,9 +309,9 @@ def popups(checks):
         game.move(SAVE_RIGHT)
         beyond = (x + WIN_W, y, 200, WIN_H)
         shown = wait_for(lambda: count(wl.screenshot(beyond), TIP_FILL) > 400, timeout=5)
+        inside = (x + SAVE_RIGHT[0], y, WIN_W - SAVE_RIGHT[0], WIN_H)
         checks.check("2x: a tip at the window's edge reaches beyond it, whole",
-                     shown and count(wl.screenshot((x + SAVE_RIGHT[0], y, WIN_W - SAVE_RIGHT[0], WIN_H)),
-                                     TIP_FILL) > 400,
+                     shown and count(wl.screenshot(inside), TIP_FILL) > 400,
                      f"{count(wl.screenshot(beyond), TIP_FILL)} pixels of its fill beyond the edge")
         os.remove(os.path.join(game.dir, "data", "score.dat"))
         game.click(SAVE_SCORE)
@@ -433,4 +449,5 @@ def no_window(checks):
 
 if __name__ == "__main__":
     sys.exit(main([screens, whole_game, moved_by_skin, other_output, cursor, popups,
-                   typing_and_selections, keys_speech_sound_and_notes, no_window], tools=("xdotool", "Xvfb", "wl-paste")))
+                   typing_and_selections, keys_speech_sound_and_notes, no_window],
+                  tools=("xdotool", "Xvfb", "wl-paste")))

@@ -77,17 +77,18 @@ WaylandCursor::~WaylandCursor() {
 }
 
 bool WaylandCursor::showPicture(const ui::CursorImage& picture, int scale) {
+  buffer_ = nullptr;
+  if (picture.width <= 0 || picture.height <= 0 ||
+      picture.rgba.size() < static_cast<std::size_t>(picture.width) * picture.height * 4)
+    return false;
   scale_ = std::max(1, scale);
   // Whole window pixels: the buffer's size is a multiple of its scale.
   const int w = (picture.width + scale_ - 1) / scale_ * scale_;
   const int h = (picture.height + scale_ - 1) / scale_ * scale_;
-  // The one shown goes once the new one is set.
-  std::unique_ptr<WaylandBuffer> old = std::move(picture_);
-  picture_ = WaylandBuffer::make(globals_->shm, w, h);
-  buffer_ = nullptr;
-  if (!picture_) return false;
+  std::unique_ptr<WaylandBuffer> made = WaylandBuffer::make(globals_->shm, w, h);
+  if (!made) return false;
   // Premultiplied ARGB, nothing where the picture does not reach.
-  auto* px = static_cast<std::uint32_t*>(picture_->pixels);
+  auto* px = static_cast<std::uint32_t*>(made->pixels);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       std::uint32_t v = 0;
@@ -100,7 +101,7 @@ bool WaylandCursor::showPicture(const ui::CursorImage& picture, int scale) {
       }
       px[static_cast<std::size_t>(y) * w + x] = v;
     }
-  buffer_ = picture_->buffer;
+  buffer_ = made->buffer;
   w_ = w;
   h_ = h;
   hotX_ = std::clamp(picture.hotspotX, 0, picture.width - 1) / scale_;
@@ -109,6 +110,7 @@ bool WaylandCursor::showPicture(const ui::CursorImage& picture, int scale) {
   what << "picture:" << w << "x" << h << "@" << scale_;
   what_ = what.str();
   set();
+  picture_ = std::move(made);  // the one shown before goes once this one is set
   return true;
 }
 
