@@ -33,6 +33,15 @@ TEST(VideoDriver, WaylandInAWaylandSessionX11ElseThePlayersChoiceAlways) {
         << (c.display ? c.display : "-");
 }
 
+TEST(VideoDriver, ACompositorWithoutASeatLeavesX11WhereTheGameChoseItElseNothing) {
+  EXPECT_EQ(videoDriverWithoutSeat("wayland,x11", nullptr), "x11");  // through XWayland
+  EXPECT_EQ(videoDriverWithoutSeat("wayland,x11", ""), "x11");
+  EXPECT_EQ(videoDriverWithoutSeat("wayland", nullptr), "");  // no X display to go to
+  // The player's choice stays the player's: the game says why it cannot start.
+  EXPECT_EQ(videoDriverWithoutSeat("", "wayland"), "");
+  EXPECT_EQ(videoDriverWithoutSeat("", "wayland,x11"), "");
+}
+
 TEST(WindowWatchdogDeathTest, NoWindowInTimeEndsTheProgramAndSaysWhy) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

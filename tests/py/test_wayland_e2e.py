@@ -7,16 +7,24 @@ factor) wherever its shape says the skin is, and the output's own colour
 everywhere else: the outside is see-through. Clicks and a drag win a whole
 Triangle game and the score file is written; a press on the skin moves the
 window through the compositor, and dragged from an output of scale 2 onto one
-of scale 1 it is drawn there at factor 1; at factor 2 a tooltip shows and the error box
-shows over the game as a window of its own, and Return closes it; typed text
+of scale 1 it is drawn there at factor 1; at factors 2 and 3 the game's cursor shows the
+X11 cursor's pixels at that factor, given to the compositor at that buffer scale, and at 2
+the busy cursor (the theme's, at buffer scale 2) shows while a send lasts; at factor 2 a
+tooltip shows, one near the window's edge reaches beyond it, and the error box
+shows over the game as a window of its own, and Return closes it; V turns speech on (a
+stand-in speech server hears it and the jumps), an arrow shows the keyboard ring, the jumps
+sound (SDL's disk audio driver) and a dead end brings its note; typed text
 goes into the sending form, and selected text is the compositor's primary
 selection, Ctrl+X and Ctrl+V its clipboard's. The process
 maps nothing of a GL stack (no libGL, libEGL, Mesa's drivers or LLVM). With SDL_VIDEODRIVER=x11 and no X display the game says
 why on stderr and ends.
 """
 import os
+import re
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 import e2e_support
@@ -193,7 +201,92 @@ def other_output(checks):
             checks.check("a click there still reaches the layout's controls", gone)
 
 
+# A resting place of the pointer over the welcome panel, and the trace's words
+# for the busy cursor at 2x.
+CURSOR_AT = (300, 300)
+BUSY_2X = re.compile(r"cursor:theme:(wait|watch):(\d+)x\2@2 ")
+
+
+def over(under, argb, size):
+    """What a cursor of ARGB pixels shows over `under`. The X server holds the
+    2x cursor's pixels as SDL gives them, not premultiplied."""
+    out = under.copy()
+    px = out.load()
+    w, h = size
+    for y in range(h):
+        for x in range(w):
+            v = argb[y * w + x]
+            a, rgb = v >> 24, ((v >> 16) & 255, (v >> 8) & 255, v & 255)
+            px[x, y] = tuple((c * a + u * (255 - a) + 127) // 255 for c, u in zip(rgb, px[x, y]))
+    return out
+
+
+def game_cursor(checks, k, then=None):
+    """At factor k the game's own cursor shows at the X11 window's cursor's
+    pixels at k, given to the compositor at buffer scale k; then
+    `then(wl, game, word)`, with the trace's word for that cursor."""
+    with e2e_support.Run(scale=k, screen=(1920, 1200) if k < 3 else (2400, 1600)) as run:
+        run.xdotool("mousemove", "--sync", str(run.origin[0] + CURSOR_AT[0] * k),
+                    str(run.origin[1] + CURSOR_AT[1] * k))
+        time.sleep(0.3)
+        w, h, hx, hy, argb = e2e_support.cursor_image(run.display)
+    word = f"cursor:picture:{w}x{h}@{k}"
+    with Compositor(size=(1280 * k, 1024 * k), scale=k) as wl, \
+            Game(wl, env={"TIBERLUND_TRACE_FRAMES": "1"}) as game:
+        px, py = game._layout(CURSOR_AT)
+        region = (int(px) - hx // k, int(py) - hy // k, w // k, h // k)
+        wl.park()
+        time.sleep(0.3)
+        under = wl.screenshot(region)
+        game.move(CURSOR_AT)
+        wait_for(lambda: word in game.stderr(), timeout=5)
+        time.sleep(0.3)
+        shown = wl.screenshot(region)
+        checks.check(f"{k}x: the game's cursor is given to the compositor at buffer scale {k}",
+                     word in game.stderr(),
+                     " ".join(line for line in game.stderr().split() if "cursor:" in line))
+        want = over(under, argb, (w, h)).tobytes()
+        got = shown.tobytes()
+        same = sum(abs(a - b) <= 3 for a, b in zip(got, want)) / max(len(want), 1)
+        changed = sum(a != b for a, b in zip(under.tobytes(), want)) / max(len(want), 1)
+        checks.check(f"{k}x: the cursor shows the X11 {k}x cursor's pixels",
+                     shown.size == (w, h) and same >= 0.995 and changed > 0.1,
+                     f"{w}x{h}, {same:.4f} of the values alike, {changed:.2f} drawn by it")
+        if then:
+            then(wl, game, word)
+
+
+def busy_cursor(checks, wl, game, word):
+    """A send to a server that never answers: the busy cursor meanwhile, at
+    buffer scale 2, and the game's own again when the server hangs up."""
+    from test_send_e2e import SEND, SilentServer, start_send
+    server = SilentServer()
+    try:
+        connected = start_send(game, server)
+        sx, sy = game._layout(SEND)
+        near = (int(sx) - 16, int(sy) - 16, 32, 32)
+        busy = wait_for(lambda: BUSY_2X.search(game.stderr()), timeout=5)
+        time.sleep(0.3)
+        during = wl.screenshot(near)
+        checks.check("2x: while a send lasts the theme's busy cursor is given at buffer "
+                     "scale 2", connected and busy, f"{busy and busy.group(0)}")
+        ours = game.stderr().count(word)
+        server.stop()
+        back = wait_for(lambda: game.stderr().count(word) > ours, timeout=10)
+        time.sleep(0.3)
+        checks.check("2x: then the game's own cursor again, and the busy one showed",
+                     back and wl.screenshot(near).tobytes() != during.tobytes())
+    finally:
+        server.stop()
+
+
+def cursor(checks):
+    game_cursor(checks, 2, then=lambda wl, game, word: busy_cursor(checks, wl, game, word))
+    game_cursor(checks, 3)
+
+
 TIP_FILL = (255, 255, 225)
+SAVE_RIGHT = (510, 196)  # the right end of the store button, whose tip is long
 BOX_FACE = (212, 208, 200)
 
 
@@ -211,6 +304,15 @@ def popups(checks):
         checks.check("2x: a tooltip shows for the resting pointer", before == 0 and shown,
                      f"{count(wl.screenshot(around), TIP_FILL)} pixels of its fill")
         game.click(CROSS_ICON)
+        # Near the window's right edge a tip starts at the pointer and reaches
+        # beyond the edge, as on X11.
+        game.move(SAVE_RIGHT)
+        beyond = (x + WIN_W, y, 200, WIN_H)
+        shown = wait_for(lambda: count(wl.screenshot(beyond), TIP_FILL) > 400, timeout=5)
+        inside = (x + SAVE_RIGHT[0], y, WIN_W - SAVE_RIGHT[0], WIN_H)
+        checks.check("2x: a tip at the window's edge reaches beyond it, whole",
+                     shown and count(wl.screenshot(inside), TIP_FILL) > 400,
+                     f"{count(wl.screenshot(beyond), TIP_FILL)} pixels of its fill beyond the edge")
         os.remove(os.path.join(game.dir, "data", "score.dat"))
         game.click(SAVE_SCORE)
 
@@ -268,6 +370,72 @@ def typing_and_selections(checks):
                      repr(paste()))
 
 
+RING = (255, 154, 46)  # the keyboard ring's orange
+NOTE_FACE = (255, 255, 225)  # the notes' pale yellow, the tooltips' too
+NOTE_BAND = (376, 336, 184, 26)  # x, y, w, h: where the notes lie in the window
+# A dead end on the Triangle: ten pegs left and no jump.
+TRIANGLE_DEAD_END = [(12, 5), (3, 8), (14, 5), (8, 3)]
+
+
+def keys_speech_sound_and_notes(checks):
+    """At 2x: V turns speech on (said to a stand-in speech server), an arrow
+    shows the keyboard ring, the jumps are said and sound (SDL's disk audio
+    driver), and a dead end brings its note."""
+    from speech_support import SsipStandIn
+    from test_audio_e2e import FRAME, WINDOW, frames_written, peaks, sounds
+    from wayland_support import own_tree
+    folder = tempfile.mkdtemp(prefix="tiberlund-wl-media-")
+    raw = os.path.join(folder, "audio.raw")
+    server = SsipStandIn(os.path.join(folder, "ssip.sock")).start()
+    try:
+        with Compositor(size=OUTPUT[2], scale=2) as wl:
+            own_tree(folder, wl.uid, wl.gid)  # the game's user writes the sound, reaches the socket
+            env = {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": raw,
+                   "SPEECHD_ADDRESS": "unix_socket:" + server.path,
+                   "DBUS_SESSION_BUS_ADDRESS": "disabled:", "TIBERLUND_TRACE_FRAMES": "1"}
+
+            def no_music(directory):
+                os.remove(os.path.join(directory, "data", "music.ogg"))
+            with Game(wl, env=env, prepare=no_music) as game:
+                game.keys("v")
+                checks.check("V turns speech on, said to the speech server",
+                             wait_for(lambda: ("Řeč zapnuta.", "cs") in server.spoken(),
+                                      timeout=5), repr(server.spoken()))
+                game.click(TRIANGLE_ICON)
+                game.wait_shows("tri_peg", triangle_hole(11))
+                wl.park()
+                time.sleep(0.3)
+                before = count(game.shot(), RING)
+                game.keys("Up")
+                ring = wait_for(lambda: count(game.shot(), RING) > before + 200, timeout=5)
+                checks.check("2x: an arrow key shows the keyboard ring", ring,
+                             f"{count(game.shot(), RING)} pixels of its orange, {before} before")
+                said = len(server.texts())
+                start = frames_written(raw) // WINDOW
+                for a, b in TRIANGLE_DEAD_END:
+                    game.click(centre(triangle_hole(a)))
+                    game.click(centre(triangle_hole(b)))
+                    time.sleep(0.3)
+                jumps = [t for t in server.texts()[said:] if t.startswith("Skok z ")]
+                checks.check("the jumps are said", len(jumps) == len(TRIANGLE_DEAD_END),
+                             repr(server.texts()[said:]))
+                x0, y0, w, h = NOTE_BAND
+                band = (2 * x0, 2 * y0, 2 * (x0 + w), 2 * (y0 + h))
+                shown = wait_for(lambda: count(game.shot().crop(band), NOTE_FACE) > 2000,
+                                 timeout=3, step=0.05)
+                checks.check("2x: the dead end brings its note beside the counters",
+                             shown and "note:Žádný_další_skok" in game.stderr(),
+                             f"{count(game.shot().crop(band), NOTE_FACE)} pixels of its face")
+                time.sleep(0.5)
+                heard = [(a / 100, b / 100) for a, b, _ in sounds(peaks(raw)) if a >= start]
+                checks.check("the jumps sound, through SDL's disk audio driver",
+                             len(heard) >= 1 and os.path.getsize(raw) % FRAME == 0,
+                             f"sounds at {heard} s, the jumps from {start / 100} s")
+    finally:
+        server.close()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def no_window(checks):
     with Compositor(size=OUTPUT[1]) as wl:
         env = wl.env({"SDL_VIDEODRIVER": "x11", "SDL_AUDIODRIVER": "dummy"})
@@ -280,5 +448,6 @@ def no_window(checks):
 
 
 if __name__ == "__main__":
-    sys.exit(main([screens, whole_game, moved_by_skin, other_output, popups,
-                   typing_and_selections, no_window], tools=("xdotool", "Xvfb", "wl-paste")))
+    sys.exit(main([screens, whole_game, moved_by_skin, other_output, cursor, popups,
+                   typing_and_selections, keys_speech_sound_and_notes, no_window],
+                  tools=("xdotool", "Xvfb", "wl-paste")))

@@ -9,10 +9,15 @@ picture inside it, and, after a click on the Cross icon has redrawn parts of
 the window, the corners see-through still: at factor 1, and at factor 2 (the
 game drawn at 2 on an output of scale 1). The same under weston's Xwayland,
 whose window manager owns the selection too, where the output's colour shows
-at the corners through the shadow weston draws around an X window.
+at the corners through the shadow weston draws around an X window. weston's
+headless backend offers no seat, which SDL's Wayland driver cannot start
+without: there the game's own choice is weston's Xwayland, and with no X
+display it says why and ends.
 """
+import subprocess
 import sys
 
+import e2e_support
 from e2e_support import CROSS_ICON, WIN_H, WIN_W, wait_for
 from wayland_support import BACKGROUND, THROUGH_XWAYLAND, Compositor, Game, Weston, main
 
@@ -73,6 +78,23 @@ def corners_see_through_on_weston(checks):
                      f"not at {wrong}")
 
 
+def no_seat_on_weston(checks):
+    """weston's headless backend offers no seat, without which SDL's Wayland
+    driver cannot start: the game chooses weston's Xwayland instead, and with
+    no X display it says why and ends."""
+    with Weston() as wl:
+        with Game(wl, env={"TIBERLUND_TRACE_FRAMES": "1"}, scale=1) as game:
+            checks.check("weston, no seat: the game runs on X11 through its Xwayland",
+                         game.shows("welcome", (27, 23), box=(20, 20, 460, 120))
+                         and "canvas:wl_shm" not in game.stderr(), game.stderr()[-300:])
+        env = wl.env({"SDL_AUDIODRIVER": "dummy", "DISPLAY": None})
+        r = subprocess.run([e2e_support.BINARY], env=env, capture_output=True, text=True,
+                           timeout=30, cwd=e2e_support.SOURCE)
+        checks.check("weston, no seat, no X display: the game says why and ends",
+                     r.returncode == 1 and "offers no seat" in r.stderr,
+                     f"code {r.returncode}, {r.stderr.strip()[-200:]}")
+
+
 if __name__ == "__main__":
-    sys.exit(main([corners_see_through, corners_see_through_on_weston],
+    sys.exit(main([corners_see_through, corners_see_through_on_weston, no_seat_on_weston],
                   tools=("Xwayland", "xprop", "xwininfo", "weston", "weston-screenshooter")))

@@ -642,7 +642,10 @@ class Game(e2e_support.Run):
         with open(self.stderr_path, "wb") as err:
             self.game = self.spawn([binary], stdout=subprocess.DEVNULL, stderr=err)
         if not wait_for(lambda: self.wl.window(self.title)[0], timeout=15, step=0.1):
-            raise RuntimeError("the game window did not appear: " + self.stderr())
+            code = self.game.poll()
+            raise RuntimeError("the game window did not appear"
+                               + (f" (the game ended with code {code})" if code is not None else "")
+                               + ": " + self.stderr())
         self.locate()
         if self.wait_first_frame:
             # The first frame is drawn: the welcome picture shows.

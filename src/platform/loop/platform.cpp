@@ -137,9 +137,7 @@ void Platform::Impl::pickScale(int width, int height) {
   scale =
       chooseScale(gdkScale, dpi.empty() ? nullptr : dpi.c_str(), screen.w, screen.h, width, height);
   fonts.setScale(scale);
-  // SDL's Wayland cursors are one buffer of the surface's own pixels: the
-  // compositor scales them.
-  cursors.setScale(onWayland() ? 1 : scale);
+  cursors.setScale(scale);
   if (onWayland()) tellPointerAtScale(scale);
   if (trace.on()) std::fprintf(stderr, "tiberlund-trace scale %d\n", scale);
 }
@@ -150,6 +148,7 @@ void Platform::Impl::followOutputScale() {
   if (k < 1 || k == scale) return;
   scale = k;
   fonts.setScale(k);
+  cursors.setScale(k);
   tellPointerAtScale(k);
   tips.hide();
   controlDrag.emplace(*form, k);
@@ -208,6 +207,10 @@ void Platform::Impl::open(ui::Form& f) {
   controlDrag.emplace(f, scale);
   shown.arm(onWayland() ? "the Wayland compositor did not show it" : "the X server did not map it");
   window.create(f, scale, fonts);
+  if (onWayland())
+    cursors.useWayland(window.sdl(), [this](const std::string& what) {
+      if (trace.on()) trace.line(("cursor:" + what).c_str());
+    });
   trace.line("phase:window");
   window.show(f, scale, trace, [this] {  // a press that moves the window (Wayland)
     pressed();
@@ -278,6 +281,7 @@ void ModalErrorBox::show(const std::string& title, const std::string& text) {
       std::int64_t wait =
           runTimers && !p.form->quietSinceTick() ? p.form->runTimers(Platform::Impl::now()) : -1;
       p.drawIfNeeded();
+      p.cursors.update();
       return waitUntil((wait < 0 || p.form->quietSinceTick()) ? -1 : wait, p.overlay.noteEnd());
     };
     host.gameEvent = [&p](const SDL_Event& ev) {
@@ -314,7 +318,9 @@ Platform::Platform(int windowWidth, int windowHeight) : impl_(std::make_unique<I
   // A mouse-driven board game keeps no screen awake (and asking D-Bus to
   // inhibit the screen saver costs start-up time).
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  chooseVideoDriver();  // Wayland in a Wayland session, else X11
+  // Wayland in a Wayland session, else X11.
+  if (const std::string why = chooseVideoDriver(); !why.empty())
+    throw StartupError("cannot open the display: " + why);
   impl_->shown.arm("the display did not answer");
   // Before SDL's X11 driver starts: it chains its own handler to this one and
   // puts this one back when it ends, while it closes its connections.

@@ -38,6 +38,7 @@ void Platform::Impl::handle(const SDL_Event& ev) {
 void Platform::Impl::onQuit() { form->close(); }
 
 void Platform::Impl::onWindowEvent(const SDL_WindowEvent& e) {
+  if (e.event == SDL_WINDOWEVENT_ENTER) cursors.entered();  // any of the program's windows
   if (!ours(e.windowID)) return;
   switch (e.event) {
     case SDL_WINDOWEVENT_CLOSE:
@@ -159,6 +160,7 @@ void Platform::Impl::afterBatch() {
   drag.moveWindow(window.sdl());
   text.update(window.sdl(), wantsText());
   tips.showIfDue(window.sdl(), {form->width() * scale, form->height() * scale});
+  cursors.update();
 }
 
 bool Platform::Impl::wantsText() const {

@@ -70,9 +70,13 @@ void HoverTips::show(SDL_Window* window, SDL_Point size, const std::string& text
   wl_display* wayland = nullptr;
   wl_surface* surface = nullptr;
   if (waylandSurfaceOf(window, wayland, surface)) {
-    // On Wayland within the window itself, in its device pixels.
+    // On Wayland in the window's device pixels, below the pointer as on X11,
+    // beyond the window's edges where it reaches them: the compositor does
+    // not tell where the window lies on its output, so no edge of an output
+    // moves the tip.
+    constexpr int kFar = 1 << 20;
     shown_ = true;
-    tipWindow_.show(window, text, at_, {0, 0, size.x, size.y});
+    tipWindow_.show(window, text, at_, {-kFar, -kFar, 2 * kFar + size.x, 2 * kFar + size.y});
     trace(tipWindow_.box());
     return;
   }

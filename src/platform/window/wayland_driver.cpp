@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/window/wayland_frames.h"
+
 namespace platform {
 
 namespace {
@@ -18,11 +20,23 @@ std::string videoDriverFor(const char* sdlVideoDriver, const char* waylandDispla
   return set(display) ? "x11" : "";
 }
 
-void chooseVideoDriver() {
-  const std::string driver =
-      videoDriverFor(std::getenv("SDL_VIDEODRIVER"), std::getenv("WAYLAND_DISPLAY"),
-                     std::getenv("DISPLAY"), std::getenv("WAYLAND_SOCKET"));
+std::string videoDriverWithoutSeat(const std::string& chosen, const char* sdlVideoDriver) {
+  return !set(sdlVideoDriver) && chosen == "wayland,x11" ? "x11" : "";
+}
+
+std::string chooseVideoDriver() {
+  const char* player = std::getenv("SDL_VIDEODRIVER");
+  std::string driver = videoDriverFor(player, std::getenv("WAYLAND_DISPLAY"),
+                                      std::getenv("DISPLAY"), std::getenv("WAYLAND_SOCKET"));
+  const std::string_view first = set(player) ? std::string_view(player) : driver;
+  if (first.substr(0, 7) == "wayland" && !waylandSeatOffered()) {
+    driver = videoDriverWithoutSeat(driver, player);
+    if (driver.empty())
+      return "the Wayland compositor offers no seat (no pointer, no keyboard), without which "
+             "SDL's Wayland driver cannot start";
+  }
   if (!driver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+  return "";
 }
 
 bool onWayland() {

@@ -20,9 +20,18 @@ namespace platform {
 // set SDL_VIDEODRIVER, or there is neither display).
 std::string videoDriverFor(const char* sdlVideoDriver, const char* waylandDisplay,
                            const char* display, const char* waylandSocket = nullptr);
+// SDL 2.26's Wayland driver cannot start on a compositor that offers no
+// seat (weston's headless backend, for one): it ends the program with a
+// crash. The driver list for such a compositor, given the one chosen
+// (`chosen`, videoDriverFor's) and the player's SDL_VIDEODRIVER: "x11" where
+// the game's own choice has X11 after Wayland, "" where there is nothing
+// else to run on (the player asked for Wayland, or there is no X display).
+std::string videoDriverWithoutSeat(const std::string& chosen, const char* sdlVideoDriver);
 // Tells SDL the driver videoDriverFor() chooses for the program's
-// environment. Call it before SDL's video starts.
-void chooseVideoDriver();
+// environment, or videoDriverWithoutSeat() where Wayland comes first and the
+// compositor offers no seat. Call it before SDL's video starts. Gives why
+// the game cannot start ("" when it can).
+std::string chooseVideoDriver();
 // Whether SDL's video runs on Wayland.
 bool onWayland();
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -46,8 +47,10 @@ struct WaylandGlobals::Registry {
   wl_shm* shm = nullptr;
   wl_compositor* compositor = nullptr;
   wl_subcompositor* subcompositor = nullptr;
+  wl_seat* seat = nullptr;
   std::vector<std::unique_ptr<Output>> outputs;
   bool wantOutputs = false;
+  bool wantSeat = false;
   int maxScale() const {
     int k = 0;
     for (const auto& o : outputs) k = std::max(k, o->scale);
@@ -72,6 +75,9 @@ struct WaylandGlobals::Registry {
           wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 4u)));
       wl_output_add_listener(o->output, &kOutputListener, o.get());
       r->outputs.push_back(std::move(o));
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && r->wantSeat && !r->seat) {
+      r->seat = static_cast<wl_seat*>(
+          wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 3u)));
     }
   }
   static void globalRemove(void*, wl_registry*, uint32_t) {}
@@ -86,11 +92,12 @@ struct WaylandGlobals::Registry {
     if (shm) wl_shm_destroy(shm);
     if (compositor) wl_compositor_destroy(compositor);
     if (subcompositor) wl_subcompositor_destroy(subcompositor);
+    if (seat) wl_seat_destroy(seat);
     if (registry) wl_registry_destroy(registry);
   }
 };
 
-std::unique_ptr<WaylandGlobals> WaylandGlobals::make(wl_display* display, bool outputs) {
+std::unique_ptr<WaylandGlobals> WaylandGlobals::make(wl_display* display, bool outputs, bool seat) {
   std::unique_ptr<WaylandGlobals> g(new WaylandGlobals);
   g->display = display;
   g->queue = wl_display_create_queue(display);
@@ -100,6 +107,7 @@ std::unique_ptr<WaylandGlobals> WaylandGlobals::make(wl_display* display, bool o
   wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), g->queue);
   g->registry = std::make_unique<Registry>();
   g->registry->wantOutputs = outputs;
+  g->registry->wantSeat = seat;
   g->registry->listen(wl_display_get_registry(wrapper));
   wl_proxy_wrapper_destroy(wrapper);
   // The globals, then what the outputs tell of themselves.
@@ -108,6 +116,7 @@ std::unique_ptr<WaylandGlobals> WaylandGlobals::make(wl_display* display, bool o
   g->shm = g->registry->shm;
   g->compositor = g->registry->compositor;
   g->subcompositor = g->registry->subcompositor;
+  g->seat = g->registry->seat;
   if (!g->shm || !g->compositor) return nullptr;
   return g;
 }
@@ -334,6 +343,22 @@ void WaylandFrames::show(const std::vector<SDL_Rect>& areas) {
   wl_display_flush(globals_->display);
   retired_.clear();  // the surface shows a buffer of the new factor now
   ++shown_;
+}
+
+bool waylandSeatOffered() {
+  const char* handed = std::getenv("WAYLAND_SOCKET");
+  if (handed && *handed) return true;
+  wl_display* d = wl_display_connect(nullptr);
+  if (!d) return true;
+  bool seat = true;
+  {
+    WaylandGlobals::Registry r;
+    r.wantSeat = true;
+    r.listen(wl_display_get_registry(d));
+    if (wl_display_roundtrip(d) >= 0) seat = r.seat != nullptr;
+  }
+  wl_display_disconnect(d);
+  return seat;
 }
 
 int waylandOutputScale() {

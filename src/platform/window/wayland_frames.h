@@ -24,6 +24,7 @@ struct wl_shm;
 struct wl_compositor;
 struct wl_subcompositor;
 struct wl_buffer;
+struct wl_seat;
 
 namespace platform {
 
@@ -32,8 +33,10 @@ namespace platform {
 // business) over SDL's connection to it.
 struct WaylandGlobals {
   // nullptr when the compositor has no shared memory or compositor.
-  // `outputs`: also the outputs, their places and scales.
-  static std::unique_ptr<WaylandGlobals> make(wl_display* display, bool outputs = false);
+  // `outputs`: also the outputs, their places and scales; `seat`: also the
+  // seat (its first).
+  static std::unique_ptr<WaylandGlobals> make(wl_display* display, bool outputs = false,
+                                              bool seat = false);
   ~WaylandGlobals();
   WaylandGlobals(const WaylandGlobals&) = delete;
   WaylandGlobals& operator=(const WaylandGlobals&) = delete;
@@ -50,6 +53,7 @@ struct WaylandGlobals {
   wl_shm* shm = nullptr;
   wl_compositor* compositor = nullptr;
   wl_subcompositor* subcompositor = nullptr;  // nullptr when there is none
+  wl_seat* seat = nullptr;                    // nullptr when none is asked for or there is none
 
   struct Registry;
   std::unique_ptr<Registry> registry;
@@ -136,5 +140,10 @@ class WaylandFrames {
 // The largest output scale of the compositor's outputs, asked over a short
 // connection of its own to $WAYLAND_DISPLAY; 0 when there is none.
 int waylandOutputScale();
+// Whether the compositor of $WAYLAND_DISPLAY offers a seat, asked so; true
+// where it cannot be asked (no compositor answers there: SDL finds that out
+// itself; or the compositor handed down a socket, WAYLAND_SOCKET, which only
+// one connection may take: SDL's).
+bool waylandSeatOffered();
 
 }  // namespace platform
