@@ -98,7 +98,7 @@ def screens(checks):
         x11, shape = x11_screens(scale)
         mask = inside(shape, x11["welcome"].size)
         with Compositor(size=OUTPUT[scale], scale=scale) as wl:
-            with Game(wl) as game:
+            with Game(wl, env={"TIBERLUND_TRACE_FRAMES": "1"}) as game:
                 checks.check(f"{scale}x: the window is 592 x 460 in the layout",
                              tuple(game.size) == (WIN_W, WIN_H), f"{game.size}")
 
@@ -119,6 +119,9 @@ def screens(checks):
                              if any(n in line for n in GL_STACK)})
                 checks.check(f"{scale}x: nothing of a GL or Vulkan stack is mapped", not gl,
                              f"{gl}")
+                paths = set(re.findall(r"^tiberlund-trace canvas:(\S+)", game.stderr(), re.M))
+                checks.check(f"{scale}x: every frame went into the compositor's shared memory",
+                             paths == {"wl_shm"}, f"{sorted(paths)}")
         for name, shot in shots.items():
             if not checks.check(f"{scale}x {name}: the screenshot is the X11 window's size",
                                 shot.size == x11[name].size, f"{shot.size} {x11[name].size}"):
