@@ -102,12 +102,19 @@ class WaylandFrames {
   // Only these rectangles (device pixels) are drawn and take the pointer,
   // from the next frame on; with none (the start) all of the window.
   void setShape(const std::vector<ShapeRect>& rects);
+  // A buffer made ready for a frame that is soon due (a click's, at a press),
+  // when the compositor still holds the only one there is: made and brought
+  // up to date now, so that the frame does not wait for its memory. A start
+  // that changes nothing after its first frame holds a single buffer.
+  void prepare();
   // The surface (device pixels) the next frame is drawn into. It holds the
   // last frame shown already.
   SDL_Surface* begin();
   // Shows what begin() gave, where `areas` (device pixels) changed; nothing
   // when no begin() came before.
   void show(const std::vector<SDL_Rect>& areas);
+  // Whether the next frame has a new shape to give the surface.
+  bool shapeChanged() const { return regionChanged_; }
   // The frames shown so far that the compositor has taken (for the trace).
   int shown() const { return shown_; }
 
@@ -115,6 +122,8 @@ class WaylandFrames {
   using Buffer = WaylandBuffer;
   WaylandFrames() = default;
   Buffer* freeBuffer();
+  // Brings `b` up to date from the buffer shown.
+  void catchUp(Buffer& b) const;
   void makeOpaque(const SDL_Rect& area, Buffer& b) const;
 
   wl_surface* surface_ = nullptr;
