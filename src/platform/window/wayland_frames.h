@@ -5,7 +5,8 @@
 // Two buffers take turns: while the compositor still reads the one shown,
 // the next frame goes into the other, which first gets what changed in the
 // shown one since it was last drawn; a buffer the compositor has given back
-// is used again. Outside the window's shape every pixel is fully
+// is used again. The second is made only when a frame is due (or a press
+// says one soon will be) while the compositor holds the first. Outside the window's shape every pixel is fully
 // transparent, and the surface's input region is the shape, so a click there
 // reaches what lies below. No GL: SDL's surface is only ever given these
 // buffers.
