@@ -60,6 +60,11 @@ class GameWindow {
     if (canvas_) canvas_->present(form, lost);
     if (wayland_) wayland_->present(form, lost);
   }
+  // On Wayland: a buffer made ready for the frame that a press is about to
+  // bring (its own or its release's), if the compositor holds every one.
+  void prepareFrame() {
+    if (wayland_) wayland_->prepare();
+  }
   // How the last present() drew (WindowCanvas::path; "wl_shm" on Wayland),
   // or nullptr.
   const char* canvasPath() const {

@@ -104,6 +104,7 @@ void Platform::Impl::onButtonDown(const SDL_MouseButtonEvent& b) {
     form->pointerPressed();  // the form hears of the press, which it does not get
     return;
   }
+  window.prepareFrame();  // for the release's frame (a click's), or the press's own
   if (std::optional<ui::MouseButton> button = mapButton(b.button))
     if (controlDrag && controlDrag->press(at.inWindow, *button)) repaint = true;
 }

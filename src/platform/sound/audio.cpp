@@ -57,19 +57,29 @@ Uint16 bufferFrames(int rate) {
   return Uint16(frames);
 }
 
-// A wave file decoded and converted to the device's 16-bit stereo at `rate`;
+// An effect at the device's rate, 16-bit: mono where the file is (the mix
+// plays each sample on both channels, as a conversion to stereo would have
+// doubled it), else stereo.
+struct Wave {
+  std::vector<std::int16_t> samples;
+  int channels = kChannels;
+};
+
+// A wave file decoded and converted to the device's 16-bit samples at `rate`;
 // empty when it cannot be read. The conversion's scratch space is mapped for
-// it alone and given back at once, so none of it stays behind in the heap.
-std::vector<std::int16_t> deviceSamples(const assets::Asset& a, int rate) {
+// it alone and given back as the converted wave is copied out, so none of it
+// stays behind in the heap.
+Wave deviceWave(const assets::Asset& a, int rate) {
   SDL_RWops* rw = SDL_RWFromConstMem(a.begin, int(a.end - a.begin));
   if (!rw) return {};
   SDL_AudioSpec spec;
   Uint8* buf = nullptr;
   Uint32 len = 0;
   if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return {};
-  std::vector<std::int16_t> out;
+  Wave wave;
+  wave.channels = spec.channels == 1 ? 1 : kChannels;
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kChannels,
+  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, wave.channels,
                         rate) >= 0) {
     const std::size_t size = std::size_t(len) * std::size_t(std::max(1, cvt.len_mult));
     void* work = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -78,17 +88,28 @@ std::vector<std::int16_t> deviceSamples(const assets::Asset& a, int rate) {
       cvt.buf = static_cast<Uint8*>(work);
       cvt.len = int(len);
       if (SDL_ConvertAudio(&cvt) == 0) {
-        const auto* s = static_cast<const std::int16_t*>(work);
-        out.assign(s, s + std::size_t(cvt.len_cvt) / 2);
+        std::vector<std::int16_t>& out = wave.samples;
+        // Copied out a piece at a time, each piece of the scratch given back
+        // once copied: the wave is never held twice (a jingle is 0.4 MB).
+        auto* bytes = static_cast<Uint8*>(work);
+        const std::size_t used = std::size_t(cvt.len_cvt), piece = std::size_t(1) << 15;
+        if (const std::size_t end = (used + piece - 1) / piece * piece; end < size)
+          madvise(bytes + end, size - end, MADV_DONTNEED);
+        out.reserve(used / 2);
+        for (std::size_t at = 0; at < used; at += piece) {
+          const auto* from = reinterpret_cast<const std::int16_t*>(bytes + at);
+          out.insert(out.end(), from, from + std::min(piece, used - at) / 2);
+          madvise(bytes + at, std::min(piece, size - at), MADV_DONTNEED);
+        }
       }
       munmap(work, size);
     }
   }
   SDL_FreeWAV(buf);
-  return out;
+  return wave;
 }
 
-using Waves = std::vector<std::vector<std::int16_t>>;
+using Waves = std::vector<Wave>;
 
 // What the audio thread mixes. The requests come from the game's thread as
 // atomics; the rest is set by the audio thread under the device's lock or
@@ -147,7 +168,7 @@ struct Mix {
     const bool effectsOk = effectsWanted.load() && !closing.load();
     const int asked = request.exchange(-1);
     if (asked >= 0 && effectsOk && !fading && waves && std::size_t(asked) < waves->size() &&
-        !(*waves)[std::size_t(asked)].empty()) {
+        !(*waves)[std::size_t(asked)].samples.empty()) {
       effect = asked;
       effectPos = 0;
     }
@@ -167,8 +188,10 @@ struct Mix {
   void mixEffect(std::uint8_t* stream, int len) {
     auto* out = reinterpret_cast<std::int16_t*>(stream);
     const std::size_t frames = std::size_t(len) / (2 * kChannels);
-    const std::vector<std::int16_t>& s = (*waves)[std::size_t(effect)];
-    for (std::size_t f = 0; f < frames && effectPos + kChannels <= s.size(); ++f) {
+    const Wave& wave = (*waves)[std::size_t(effect)];
+    const std::vector<std::int16_t>& s = wave.samples;
+    const auto step = std::size_t(wave.channels);
+    for (std::size_t f = 0; f < frames && effectPos + step <= s.size(); ++f) {
       float gain = 1.0f;
       if (fading) {
         if (fadeDone >= fadeFrames) {
@@ -178,13 +201,14 @@ struct Mix {
         gain = 1.0f - float(fadeDone++) / float(fadeFrames);
       }
       for (int c = 0; c < kChannels; ++c) {
-        int v = s[effectPos++];
+        int v = s[effectPos + (step == 1 ? 0 : std::size_t(c))];
         if (fading) v = int(float(v) * gain);
         const int sum = out[f * kChannels + std::size_t(c)] + v;
         out[f * kChannels + std::size_t(c)] = std::int16_t(std::clamp(sum, -32768, 32767));
       }
+      effectPos += step;
     }
-    if (effectPos + kChannels > s.size()) {  // the effect has ended
+    if (effectPos + step > s.size()) {  // the effect has ended
       effect = -1;
       fading = false;
       if (effectEnded) effectEnded();
@@ -390,7 +414,7 @@ void Audio::Impl::open() {
   const int rate = have.freq > 0 ? have.freq : musicRate;
   Waves converted;
   if (wavesRate != rate)
-    for (const assets::Asset* a : effectAssets) converted.push_back(deviceSamples(*a, rate));
+    for (const assets::Asset* a : effectAssets) converted.push_back(deviceWave(*a, rate));
   if (loop)
     feed = std::make_unique<MusicFeed>(std::move(loop), AUDIO_S16SYS, kChannels, rate);
   else if (feed)

@@ -27,6 +27,8 @@ class WaylandCanvas {
   // The scale of the output of that description (SDL's name of the
   // display), 0 when unknown.
   int outputScale(const char* description) { return frames_->outputScale(description); }
+  // A buffer ready for a frame soon due (WaylandFrames::prepare).
+  void prepare() { frames_->prepare(); }
   // Draws what changed of the form (all of it when `again`) and shows it.
   void present(const ui::Form& form, bool again);
 
@@ -35,6 +37,8 @@ class WaylandCanvas {
       : frames_(std::move(frames)), painter_(std::make_unique<Painter>(nullptr, fonts)) {}
   std::unique_ptr<WaylandFrames> frames_;
   std::unique_ptr<Painter> painter_;
+  // What changed and is not shown yet (device pixels), when no buffer was free.
+  std::vector<SDL_Rect> pending_;
 };
 
 }  // namespace platform

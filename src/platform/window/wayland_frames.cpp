@@ -250,11 +250,8 @@ WaylandFrames::Buffer* WaylandFrames::freeBuffer() {
   return buffers_.back().get();
 }
 
-SDL_Surface* WaylandFrames::begin() {
-  drawing_ = freeBuffer();
-  if (!drawing_) return nullptr;
-  Buffer& b = *drawing_;
-  if (front_ && front_ != drawing_) {
+void WaylandFrames::catchUp(Buffer& b) const {
+  if (front_ && front_ != &b) {
     // What the frames since this one's last changed, from the one shown.
     std::vector<SDL_Rect> copy = b.drawn ? b.stale : std::vector<SDL_Rect>{{0, 0, w_, h_}};
     const auto* from = static_cast<const std::uint8_t*>(front_->pixels);
@@ -270,7 +267,25 @@ SDL_Surface* WaylandFrames::begin() {
     b.drawn = true;
   }
   b.stale.clear();
-  return b.surface;
+}
+
+void WaylandFrames::prepare() {
+  if (!front_ || drawing_) return;
+  globals_->dispatch(false);
+  for (const auto& b : buffers_)
+    if (!b->busy) return;            // one is free for it already
+  if (buffers_.size() >= 2) return;  // the two take turns: begin() waits for one
+  auto b = WaylandBuffer::make(globals_->shm, w_, h_);
+  if (!b) return;
+  catchUp(*b);
+  buffers_.push_back(std::move(b));
+}
+
+SDL_Surface* WaylandFrames::begin() {
+  drawing_ = freeBuffer();
+  if (!drawing_) return nullptr;
+  catchUp(*drawing_);
+  return drawing_->surface;
 }
 
 void WaylandFrames::makeOpaque(const SDL_Rect& area, Buffer& b) const {

@@ -5,7 +5,8 @@
 // Two buffers take turns: while the compositor still reads the one shown,
 // the next frame goes into the other, which first gets what changed in the
 // shown one since it was last drawn; a buffer the compositor has given back
-// is used again. Outside the window's shape every pixel is fully
+// is used again. The second is made only when a frame is due (or a press
+// says one soon will be) while the compositor holds the first. Outside the window's shape every pixel is fully
 // transparent, and the surface's input region is the shape, so a click there
 // reaches what lies below. No GL: SDL's surface is only ever given these
 // buffers.
@@ -106,12 +107,19 @@ class WaylandFrames {
   // Only these rectangles (device pixels) are drawn and take the pointer,
   // from the next frame on; with none (the start) all of the window.
   void setShape(const std::vector<ShapeRect>& rects);
+  // A buffer made ready for a frame that is soon due (a click's, at a press),
+  // when the compositor still holds the only one there is: made and brought
+  // up to date now, so that the frame does not wait for its memory. A start
+  // that changes nothing after its first frame holds a single buffer.
+  void prepare();
   // The surface (device pixels) the next frame is drawn into. It holds the
   // last frame shown already.
   SDL_Surface* begin();
   // Shows what begin() gave, where `areas` (device pixels) changed; nothing
   // when no begin() came before.
   void show(const std::vector<SDL_Rect>& areas);
+  // Whether the next frame has a new shape to give the surface.
+  bool shapeChanged() const { return regionChanged_; }
   // The frames shown so far that the compositor has taken (for the trace).
   int shown() const { return shown_; }
 
@@ -119,6 +127,8 @@ class WaylandFrames {
   using Buffer = WaylandBuffer;
   WaylandFrames() = default;
   Buffer* freeBuffer();
+  // Brings `b` up to date from the buffer shown.
+  void catchUp(Buffer& b) const;
   void makeOpaque(const SDL_Rect& area, Buffer& b) const;
 
   wl_surface* surface_ = nullptr;
