@@ -310,6 +310,10 @@ Platform::Platform(int windowWidth, int windowHeight) : impl_(std::make_unique<I
   // usable by the others instead of resident in an arena of its own.
   mallopt(M_ARENA_MAX, 1);
   impl_->trace.line("phase:main");
+  // From here to the end of the start nothing may wait for ever: a display,
+  // a bus or a library that never answers ends the program with a word on
+  // stderr instead of leaving it running without a window.
+  impl_->shown.arm("the start did not finish (the display, a bus or a library did not answer)");
   impl_->fonts.lookAhead();
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -321,7 +325,6 @@ Platform::Platform(int windowWidth, int windowHeight) : impl_(std::make_unique<I
   // Wayland in a Wayland session, else X11.
   if (const std::string why = chooseVideoDriver(); !why.empty())
     throw StartupError("cannot open the display: " + why);
-  impl_->shown.arm("the display did not answer");
   // Before SDL's X11 driver starts: it chains its own handler to this one and
   // puts this one back when it ends, while it closes its connections.
   tolerateStaleX11Wakeups();
@@ -335,7 +338,6 @@ Platform::Platform(int windowWidth, int windowHeight) : impl_(std::make_unique<I
       throw StartupError("cannot open the display: " +
                          (why.empty() ? std::string("no video device") : why));
     }
-    impl_->shown.disarm();
     impl_->text.setDeferred(quickStart.inputMethodDeferred());
   }
   // Without a display SDL falls back to its offscreen driver, where nobody
@@ -357,6 +359,9 @@ Platform::Platform(int windowWidth, int windowHeight) : impl_(std::make_unique<I
   impl_->trace.line("phase:sdl-ready");
   impl_->audio = std::make_unique<Audio>();  // starts after the first frame
   impl_->trace.line("phase:audio-ready");
+  // The window's own watch starts as it is shown; an error box of the
+  // start may wait for the player meanwhile.
+  impl_->shown.disarm();
 }
 
 Platform::~Platform() {
