@@ -83,16 +83,6 @@ std::string noDisplay() {
   return why;
 }
 
-// Without WAYLAND_DISPLAY, WAYLAND_SOCKET and XDG_RUNTIME_DIR no Wayland
-// display can be found, and SDL's look for one only has libwayland print
-// that XDG_RUNTIME_DIR is invalid: only X11 is tried then.
-void onlyX11WhenNoWaylandCanBe() {
-  if (named("SDL_VIDEODRIVER") || named("WAYLAND_DISPLAY") || named("WAYLAND_SOCKET") ||
-      named("XDG_RUNTIME_DIR"))
-    return;
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-}
-
 }  // namespace
 
 void endSoonAfterTheWindow() {
@@ -328,7 +318,6 @@ Platform::Platform(int windowWidth, int windowHeight) : impl_(std::make_unique<I
   // Before SDL's X11 driver starts: it chains its own handler to this one and
   // puts this one back when it ends, while it closes its connections.
   tolerateStaleX11Wakeups();
-  onlyX11WhenNoWaylandCanBe();
   {
     StartupEnvironment quickStart;
     BusesForSdl buses;  // a bus that does not answer must not hold the start

@@ -35,6 +35,10 @@ std::string chooseVideoDriver() {
       return "the Wayland compositor offers no seat (no pointer, no keyboard), without which "
              "SDL's Wayland driver cannot start";
   }
+  // Without WAYLAND_DISPLAY, WAYLAND_SOCKET and XDG_RUNTIME_DIR no Wayland
+  // display can be found, and SDL's look for one only has libwayland print
+  // that XDG_RUNTIME_DIR is invalid: only X11 is tried then.
+  if (driver.empty() && !set(player) && !set(std::getenv("XDG_RUNTIME_DIR"))) driver = "x11";
   if (!driver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
   return "";
 }
