@@ -41,12 +41,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-8}
-bash "$here/scripts/setup.sh" --bench
-if [[ -z ${TIBERLUND_BINARY:-} ]]; then
-  cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$here/build" --target tiberlund -j"$(nproc)" >/dev/null
-fi
-binary=$(realpath "${TIBERLUND_BINARY:-$here/build/tiberlund}")
+source "$here/bench/game_binary.sh"
 scale=${SCALE:-1}
 [[ $scale =~ ^[123]$ ]] || { echo "SCALE is 1, 2 or 3" >&2; exit 2; }
 peer=${PEER:-/usr/games/sgt-pegs}

@@ -55,12 +55,7 @@ if [[ -n ${1:-} && ! ${1:-} =~ ^[0-9]+$ ]]; then  # the old form: [binary] [runs
   shift
 fi
 runs=${1:-8}
-bash "$here/scripts/setup.sh" --bench
-if [[ -z ${TIBERLUND_BINARY:-} ]]; then
-  cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$here/build" --target tiberlund -j"$(nproc)" >/dev/null
-fi
-binary=$(realpath "${TIBERLUND_BINARY:-$here/build/tiberlund}")
+source "$here/bench/game_binary.sh"
 before=${BEFORE:+$(realpath "$BEFORE")}
 factor=${FACTOR:-1}
 [[ $factor =~ ^[123]$ ]] || { echo "FACTOR is 1, 2 or 3" >&2; exit 2; }
