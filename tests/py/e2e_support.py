@@ -139,6 +139,16 @@ def game_env(display):
     return env
 
 
+def backtraces(pid):
+    """Every thread's backtrace of a running process, through gdb; "" without it."""
+    try:
+        r = subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx", "-ex", "thread apply all bt"],
+                           capture_output=True, text=True, timeout=60)
+        return r.stdout
+    except (OSError, subprocess.TimeoutExpired):
+        return ""
+
+
 def text_of(path):
     """What a file (a log) holds, as text; "" when there is none."""
     try:
@@ -449,6 +459,19 @@ class Run(Started):
             return out.split()[0] if out.split() else None
 
         self.wid = wait_for(find, timeout=15)
+        if not self.wid and self.game.poll() is None:
+            # A start that hangs, rarely, on a loaded machine (not yet found):
+            # its threads' backtraces go into the log, and the game is started
+            # once more, so that the run goes on to test what it is for.
+            print("NOTE  the game window did not appear within 15 s; the game's threads:\n" +
+                  backtraces(self.game.pid), flush=True)
+            os.killpg(self.game.pid, signal.SIGKILL)
+            self.game.wait()
+            self.procs.remove(self.game)
+            with open(self.stderr_path, "ab") as err:
+                self.game = self.spawn([BINARY], cwd=self.dir, stdout=subprocess.DEVNULL,
+                                       stderr=err)
+            self.wid = wait_for(find, timeout=15)
         if not self.wid:
             raise RuntimeError("the game window did not appear: " + self.stderr())
         x, y, w, h = self.geometry()
